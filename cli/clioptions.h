@@ -1,0 +1,2 @@
+// Command-line options of zelvoni-cli.
+#pragma once

@@ -1,0 +1,2 @@
+// Placeholder until zelvoni-cli lands.
+int main() { return 0; }

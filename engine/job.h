@@ -1,0 +1,27 @@
+// The generation run: one synchronous call that scans the music folder and writes the playlists.
+#pragma once
+
+#include "engine/jobsettings.h"
+
+#include <string>
+#include <vector>
+
+namespace zelvoni {
+
+// Runs one generation job with the given settings. Fills `stats` (reset first) and appends to
+// `issues` the entries that did not convert exactly. When the run ends with
+// JobStatus::FileSystemError and `failure` is given, it receives a message that names the path
+// and the system's reason.
+JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<ConversionIssue>& issues,
+                 std::string* failure = nullptr);
+
+// The message the user sees for a status other than Ok: "Name prefix contains illegal
+// characters", "Invalid Music directory", "No matching files found", "Could not create playlist
+// folder", for FileSystemError the failure message given, and "Unknown error" otherwise.
+std::string statusText(JobStatus status, const std::string& failure = {});
+
+// The summary of a successful run: "Files found: N\nPlaylists created: N\nOld playlists deleted: N",
+// followed by "\nPlaylists not written: N" when N > 0.
+std::string summaryText(const JobStats& stats);
+
+}  // namespace zelvoni

@@ -1,0 +1,82 @@
+// The parameters, counters and result of one playlist generation run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelvoni {
+
+// Where playlists are saved. The values are the item indices of the "Save to" list.
+enum class DestinationType : int {
+    SourceFolder = 0,
+    IndividualFolders = 1,
+    CustomFolder = 2,
+};
+
+// Encoding and extension of the playlists. The values are the item indices of the "Format" list.
+enum class PlaylistFormat : int {
+    M3uLatin1 = 0,
+    M3uAcp = 1,
+    M3uAscii = 2,
+    M3u8Utf8 = 3,
+    M3u8Utf8Bom = 4,
+};
+
+// Which folder names make up a playlist's name. The values are the item indices of the "Name" list.
+enum class NameFormat : int {
+    Folder = 0,
+    ParentFolder = 1,
+    FolderParent = 2,
+    GrandparentParentFolder = 3,
+    FolderParentGrandparent = 4,
+};
+
+// A playlist entry that the playlist's code page could not represent exactly, in the form
+// in which it was written to the playlist (native text, before conversion).
+using ConversionIssue = std::string;
+
+// Every parameter of one run. Texts and paths are native strings (the file system's bytes).
+// Integers that stand for an enumeration are kept as plain integers: the job copes with any
+// value, as the settings file may hold any.
+struct JobSettings {
+    std::string srcDir;                // the music folder, as typed
+    int destType = 0;                  // DestinationType
+    std::string custDest;              // the custom playlist folder (CustomFolder only)
+    std::string prefix;                // put in front of every playlist name; may be empty
+    std::vector<std::string> exts;     // media extensions, each non-empty one with its dot
+    bool recurse = false;              // a folder's playlist also lists its subfolders' files
+    bool delPrev = false;              // delete the playlists of earlier runs first
+    int plFormat = 3;                  // PlaylistFormat
+    int nameFormat = 0;                // NameFormat
+    std::string nameSep;               // put between folder names in a playlist name
+    int sort1 = 0;                     // SortKey of the primary order
+    int sort2 = 0;                     // SortKey of the secondary order
+    bool sortRev1 = false;             // primary order reversed
+    bool sortRev2 = false;             // secondary order reversed
+};
+
+// The counters a run fills.
+struct JobStats {
+    std::int32_t filesFound = 0;       // matching media files, each counted once
+    std::int32_t playlistsCreated = 0; // playlists written completely by this run
+    std::int32_t playlistsDeleted = 0; // playlists of earlier runs deleted by this run
+    std::int32_t playlistsFailed = 0;  // playlists that could not be written
+};
+
+// The result of a run.
+enum class JobStatus : int {
+    Ok = 0,
+    BadPrefix = 1,         // the prefix holds a forbidden character
+    BadSourceFolder = 2,   // the music folder is not an existing folder
+    NoMatchingFiles = 3,   // the scan found no matching media file
+    NoPlaylistFolder = 4,  // the custom folder neither exists nor can be created
+    FileSystemError = 5,   // the music folder's own files could not be read
+};
+
+// Splits the extensions text of the dialog at every single space (adjacent spaces are not
+// merged, so they give empty entries) and puts a dot before every non-empty entry that lacks
+// one. An empty text gives one empty entry.
+std::vector<std::string> parseExtensions(const std::string& text);
+
+}  // namespace zelvoni

@@ -1,0 +1,55 @@
+// The basic tag of media files, read once per run and kept for the run.
+#pragma once
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace zelvoni {
+
+// The basic tag of one file. Texts are the tag library's text as UTF-8, unchanged.
+struct TagInfo {
+    std::string title;
+    std::string artist;
+    std::string album;
+    std::string comment;
+    std::string genre;
+    std::uint32_t year = 0;
+    std::uint32_t track = 0;
+
+    bool operator==(const TagInfo&) const = default;
+};
+
+// Reads the basic tag of one file; never throws. A file without a readable tag gives the
+// all-empty TagInfo.
+TagInfo readTagInfo(const boost::filesystem::path& file);
+
+// One run's tags: each file is read at most once, through the reader given at construction
+// (readTagInfo unless a test supplies its own).
+class TagCache {
+public:
+    using Reader = std::function<TagInfo(const boost::filesystem::path&)>;
+
+    TagCache();
+    explicit TagCache(Reader reader);
+
+    // The file's tag, read on first request. The reference stays valid for the cache's life.
+    const TagInfo& lookup(const boost::filesystem::path& file);
+
+    std::string title(const boost::filesystem::path& file);
+    std::string artist(const boost::filesystem::path& file);
+    std::string album(const boost::filesystem::path& file);
+    std::string comment(const boost::filesystem::path& file);
+    std::string genre(const boost::filesystem::path& file);
+    std::uint32_t year(const boost::filesystem::path& file);
+    std::uint32_t track(const boost::filesystem::path& file);
+
+private:
+    Reader reader_;
+    std::map<boost::filesystem::path, TagInfo> entries_;
+};
+
+}  // namespace zelvoni

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Zelvoni needs to build, test and run, skipping those already
+# present. Uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libboost-dev libboost-filesystem-dev libboost-program-options-dev
+  libtag1-dev
+  qt6-base-dev
+  libgtest-dev
+  # encoders that make the tagged media fixtures of the tests and benchmarks
+  lame flac vorbis-tools
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
