@@ -264,7 +264,9 @@ std::uint32_t readIniInt(const std::string& file, const std::string& section,
     const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '-' || text[0] == '+'))
         ++i;
-    const auto digit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    const auto digit = [&](std::size_t at) {
+        return at < text.size() && text[at] >= '0' && text[at] <= '9';
+    };
     if (!digit(i))
         return defaultValue;
     std::uint32_t number = 0;  // unsigned arithmetic: wraps modulo 2^32
