@@ -254,7 +254,7 @@ TEST(IniOptionStore, ReadsFilesWithByteOrderMark)
     EXPECT_EQ(readFile(utf8), "[]\nsrcDir=/musik/Mötley\nexts=mp3\n");
 }
 
-TEST(IniOptionStore, IntegersAreReadLikeThePrivateProfileFunctions)
+TEST(IniOptionStore, IntegersTakeASignAndTheLeadingDigitsModulo2To32)
 {
     TempDir dir;
     const fs::path ini = dir / "Zelvoni.ini";
