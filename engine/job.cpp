@@ -100,7 +100,8 @@ JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<Conve
         return JobStatus::FileSystemError;
     }
 
-    const bool toCustomFolder = settings.destType == static_cast<int>(DestinationType::CustomFolder);
+    const bool toCustomFolder =
+        settings.destType == static_cast<int>(DestinationType::CustomFolder);
     const fs::path custDest(settings.custDest);
     if (toCustomFolder && !ensureFolder(custDest))
         return JobStatus::NoPlaylistFolder;

@@ -355,7 +355,8 @@ TEST(JobTexts, StatusAndSummary)
     stats.filesFound = 12;
     stats.playlistsCreated = 3;
     stats.playlistsDeleted = 1;
-    EXPECT_EQ(summaryText(stats), "Files found: 12\nPlaylists created: 3\nOld playlists deleted: 1");
+    EXPECT_EQ(summaryText(stats),
+              "Files found: 12\nPlaylists created: 3\nOld playlists deleted: 1");
     stats.playlistsFailed = 2;
     EXPECT_EQ(summaryText(stats), "Files found: 12\nPlaylists created: 3\nOld playlists deleted: 1"
                                   "\nPlaylists not written: 2");
