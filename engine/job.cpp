@@ -14,8 +14,8 @@
 #include <boost/lexical_cast.hpp>
 
 #include <sstream>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 
 namespace zelvoni {
 
@@ -33,18 +33,22 @@ bool isOneElement(const std::string& name)
 }
 
 // Creates the playlist at `wanted`, or at its first free numbered variant from `number` on (1
-// is the plain name); `number` is left at the variant after the one taken. A name taken between
-// probing and creating sends the search on to the next variant. Returns false when the file
-// could not be written; nothing is then left behind.
+// is the plain name); after a success `number` is the variant after the one taken. A name taken
+// between probing and creating sends the search on to the next variant. Returns false when the
+// file could not be written; nothing is then left behind.
 bool createPlaylist(const fs::path& wanted, const std::string& content, std::uint64_t& number)
 {
     try {
         for (;;) {
             const fs::path target = firstFreeVariant(wanted, number);
-            ++number;
             const boost::system::error_code ec = writeNewFile(target, content);
-            if (ec != boost::system::errc::file_exists)
-                return !ec;
+            if (ec == boost::system::errc::file_exists) {
+                ++number;
+                continue;
+            }
+            if (!ec)
+                ++number;
+            return !ec;
         }
     } catch (const fs::filesystem_error&) {
         return false;

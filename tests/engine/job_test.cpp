@@ -261,12 +261,13 @@ TEST_F(Job, PlaylistsThatCannotBeWrittenAreCountedApartAndTheRunGoesOn)
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"file", "media"}));
 }
 
-TEST_F(Job, APlaylistWhoseWritingFailsHalfWayIsRemoved)
+TEST_F(Job, APlaylistWhoseWritingFailsHalfWayIsRemovedAndItsNameStaysFree)
 {
-    writeFile(music / "a.mp3");
+    // Both folders want ~Live.m3u8; A's playlist comes first and is too big for the limit below.
     for (int i = 0; i < 10; ++i)
-        writeFile(music / ("Rock/track number " + std::to_string(i) + ".mp3"));
-    // Files may grow to 64 bytes: the music folder's playlist fits, the Rock one does not.
+        writeFile(music / ("A/Live/track number " + std::to_string(i) + ".mp3"));
+    writeFile(music / "B/Live/b.mp3");
+    // Files may grow to 64 bytes only.
     struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -280,8 +281,8 @@ TEST_F(Job, APlaylistWhoseWritingFailsHalfWayIsRemoved)
     ASSERT_EQ(status, JobStatus::Ok);
     EXPECT_EQ(stats.playlistsCreated, 1);
     EXPECT_EQ(stats.playlistsFailed, 1);
-    EXPECT_EQ(readFile(music / "~music.m3u8"), kHeader + "a.mp3\r\n");
-    EXPECT_FALSE(fs::exists(music / "~Rock.m3u8"));
+    EXPECT_EQ(readFile(music / "~Live.m3u8"), kHeader + "B/Live/b.mp3\r\n");
+    EXPECT_EQ(namesIn(music), (std::vector<std::string>{"A", "B", "~Live.m3u8"}));
 }
 
 // A folder path just short of PATH_MAX whose file's full path is longer: the listing finds the
