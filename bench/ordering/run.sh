@@ -48,7 +48,7 @@ timeit() {
     start=$(date +%s.%N)
     "$@" >/dev/null
     end=$(date +%s.%N)
-    times+=("$(echo "$end - $start" | bc)")
+    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')")
   done
   printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (repeats + 1) / 2 ))p"
 }
@@ -64,7 +64,7 @@ loop_props=$(timeit "$bin/tagloop" "$music" --properties)
 ordered=$(timeit run --order artist --then title)
 unordered=$(timeit run --order none --then none)
 
-ratio() { printf '%.2f' "$(echo "scale=4; $1 / $2" | bc)"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 secs() { printf '%6.3f s' "$1"; }
 echo "files: $(find "$music" -type f | wc -l), median of $repeats runs"
 echo "plain tag loop:                        $(secs "$loop")"
