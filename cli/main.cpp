@@ -116,10 +116,18 @@ int main(int argc, char* argv[])
             std::cout.flush();
             std::cerr << "zelvoni-cli: could not write the error log '" << *options.errorLog
                       << "': " << error << "\n";
-            exitStatus = kExitCannotWriteLog;
+            exitStatus = kExitCannotWrite;
         }
     }
     std::cout.flush();
+    // The job counts a run whose playlists could not all be written as done; a script must not
+    // take that for success.
+    if (stats.playlistsFailed > 0) {
+        std::cerr << "zelvoni-cli: " << stats.playlistsFailed
+                  << (stats.playlistsFailed == 1 ? " playlist" : " playlists")
+                  << " could not be written\n";
+        exitStatus = kExitCannotWrite;
+    }
     guard.release();
     return exitStatus;
 }

@@ -38,9 +38,9 @@ TagCache::TagCache(Reader reader) : reader_(std::move(reader)) {}
 
 const TagInfo& TagCache::lookup(const boost::filesystem::path& file)
 {
-    auto it = entries_.find(file);
+    auto it = entries_.find(file.native());
     if (it == entries_.end())
-        it = entries_.emplace(file, reader_(file)).first;
+        it = entries_.emplace(file.native(), reader_(file)).first;
     return it->second;
 }
 

@@ -83,6 +83,17 @@ TEST_F(CliRun, DeletePreviousReplacesTheLastRunsPlaylists)
                                         "~music.m3u", "~sub (2).m3u", "~sub.m3u"}));
 }
 
+TEST_F(CliRun, PlaylistsThatCannotBeWrittenFailTheRun)
+{
+    writeFile(dir / "lists", "a file, not a folder");
+    const auto result = runCli({"--no-settings", "--save-to", "custom", "--custom-folder",
+                                (dir / "lists").string(), music.string()});
+    EXPECT_EQ(result.exitStatus, 73);
+    EXPECT_EQ(result.out, "Files found: 3\nPlaylists created: 0\nOld playlists deleted: 0\n"
+                          "Playlists not written: 2\n");
+    EXPECT_EQ(result.err, "zelvoni-cli: 2 playlists could not be written\n");
+}
+
 // Odd bytes in arguments reach the file system unchanged: a folder whose name begins with a
 // dash, holds quotes, blanks and a byte that is not UTF-8; an empty prefix given as "--prefix=".
 TEST(CliArguments, PassesOddNamesAndEmptyValuesThrough)
