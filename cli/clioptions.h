@@ -19,13 +19,13 @@ constexpr int kExitCannotWrite = 73;
 
 // A bad command line; the message names the option or value at fault.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // One file order given as KEY[:reverse].
 struct OrderOption {
-    int key = 0;          // SortKey
+    int key = 0; // SortKey
     bool reverse = false;
 };
 
@@ -35,11 +35,11 @@ struct CliOptions {
     bool help = false;
     bool version = false;
 
-    std::optional<std::string> settingsFile;  // --settings FILE
-    bool noSettings = false;                  // --no-settings
-    std::optional<std::string> errorLog;      // --error-log FILE
+    std::optional<std::string> settingsFile; // --settings FILE
+    bool noSettings = false;                 // --no-settings
+    std::optional<std::string> errorLog;     // --error-log FILE
 
-    std::optional<std::string> srcDir;        // MUSIC_FOLDER
+    std::optional<std::string> srcDir; // MUSIC_FOLDER
     std::optional<int> destType;
     std::optional<std::string> custDest;
     std::optional<std::string> prefix;
@@ -49,8 +49,8 @@ struct CliOptions {
     std::optional<int> plFormat;
     std::optional<int> nameFormat;
     std::optional<std::string> nameSep;
-    std::optional<OrderOption> order;         // sort1, sortRev1
-    std::optional<OrderOption> then;          // sort2, sortRev2
+    std::optional<OrderOption> order; // sort1, sortRev1
+    std::optional<OrderOption> then;  // sort2, sortRev2
 };
 
 // Parses the arguments after the program name. Throws UsageError for a bad command line.
@@ -65,4 +65,4 @@ std::string helpText();
 // The text of --version: "zelvoni-cli" and the program's version.
 std::string versionText();
 
-}  // namespace zelvoni
+} // namespace zelvoni

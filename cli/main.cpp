@@ -66,7 +66,7 @@ std::string entriesText(std::size_t count)
     return std::to_string(count) + (count == 1 ? " entry" : " entries");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {
