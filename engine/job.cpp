@@ -14,8 +14,8 @@
 #include <boost/lexical_cast.hpp>
 
 #include <sstream>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 
 namespace zelvoni {
 
@@ -26,16 +26,6 @@ namespace {
 // Characters a name prefix may not hold.
 constexpr std::string_view kForbiddenInPrefix = "/\\:*?<>\t ";
 
-// The music folder as typed, without trailing separators: "/media/music/" names the same folder
-// as "/media/music" and must give it the same name. The root stays the root.
-fs::path musicFolder(const std::string& srcDir)
-{
-    fs::path folder(srcDir);
-    while (!folder.relative_path().empty() && folder.string().back() == '/')
-        folder.remove_trailing_separator();
-    return folder;
-}
-
 // True when `name` can only be a single element of a path.
 bool isOneElement(const std::string& name)
 {
@@ -43,18 +33,22 @@ bool isOneElement(const std::string& name)
 }
 
 // Creates the playlist at `wanted`, or at its first free numbered variant from `number` on (1
-// is the plain name); `number` is left at the variant after the one taken. A name taken between
-// probing and creating sends the search on to the next variant. Returns false when the file
-// could not be written; nothing is then left behind.
+// is the plain name); after a success `number` is the variant after the one taken. A name taken
+// between probing and creating sends the search on to the next variant. Returns false when the
+// file could not be written; nothing is then left behind.
 bool createPlaylist(const fs::path& wanted, const std::string& content, std::uint64_t& number)
 {
     try {
         for (;;) {
             const fs::path target = firstFreeVariant(wanted, number);
-            ++number;
             const boost::system::error_code ec = writeNewFile(target, content);
-            if (ec != boost::system::errc::file_exists)
-                return !ec;
+            if (ec == boost::system::errc::file_exists) {
+                ++number;
+                continue;
+            }
+            if (!ec)
+                ++number;
+            return !ec;
         }
     } catch (const fs::filesystem_error&) {
         return false;
@@ -88,7 +82,7 @@ JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<Conve
     if (settings.prefix.find_first_of(kForbiddenInPrefix) != std::string::npos)
         return JobStatus::BadPrefix;
 
-    const fs::path srcDir = musicFolder(settings.srcDir);
+    const fs::path srcDir = musicFolderPath(settings.srcDir);
     boost::system::error_code ec;
     if (!fs::is_directory(fs::status(srcDir, ec)))
         return JobStatus::BadSourceFolder;
@@ -110,7 +104,8 @@ JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<Conve
         return JobStatus::FileSystemError;
     }
 
-    const bool toCustomFolder = settings.destType == static_cast<int>(DestinationType::CustomFolder);
+    const bool toCustomFolder =
+        settings.destType == static_cast<int>(DestinationType::CustomFolder);
     const fs::path custDest(settings.custDest);
     if (toCustomFolder && !ensureFolder(custDest))
         return JobStatus::NoPlaylistFolder;

@@ -1,6 +1,6 @@
 #include "engine/job.h"
 
-#include "ordering/sortfiles.h"
+#include "ordering/sortkey.h"
 #include "support/tempdir.h"
 
 #include <boost/filesystem.hpp>
@@ -70,6 +70,19 @@ TEST_F(Job, WritesOnePlaylistPerFolderWithFilesAndCountsEachFileOnce)
     EXPECT_EQ(readFile(music / "~Rock.m3u8"), kHeader + "Rock/r1.mp3\r\nRock/Live/l1.mp3\r\n");
     EXPECT_EQ(readFile(music / "~Live.m3u8"), kHeader + "Rock/Live/l1.mp3\r\n");
     EXPECT_TRUE(issues.empty());
+}
+
+TEST_F(Job, IndividualFoldersGetTheirPlaylistsWithEntriesRelativeToThemselves)
+{
+    for (const char* file : {"a.mp3", "Rock/r1.mp3", "Rock/Live/l1.mp3"})
+        writeFile(music / file);
+    settings.destType = static_cast<int>(DestinationType::IndividualFolders);
+    settings.recurse = true;
+    ASSERT_EQ(run(), JobStatus::Ok);
+    EXPECT_EQ(readFile(music / "~music.m3u8"),
+              kHeader + "a.mp3\r\nRock/r1.mp3\r\nRock/Live/l1.mp3\r\n");
+    EXPECT_EQ(readFile(music / "Rock/~Rock.m3u8"), kHeader + "r1.mp3\r\nLive/l1.mp3\r\n");
+    EXPECT_EQ(readFile(music / "Rock/Live/~Live.m3u8"), kHeader + "l1.mp3\r\n");
 }
 
 struct FormatCase {
@@ -248,12 +261,13 @@ TEST_F(Job, PlaylistsThatCannotBeWrittenAreCountedApartAndTheRunGoesOn)
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"file", "media"}));
 }
 
-TEST_F(Job, APlaylistWhoseWritingFailsHalfWayIsRemoved)
+TEST_F(Job, APlaylistWhoseWritingFailsHalfWayIsRemovedAndItsNameStaysFree)
 {
-    writeFile(music / "a.mp3");
+    // Both folders want ~Live.m3u8; A's playlist comes first and is too big for the limit below.
     for (int i = 0; i < 10; ++i)
-        writeFile(music / ("Rock/track number " + std::to_string(i) + ".mp3"));
-    // Files may grow to 64 bytes: the music folder's playlist fits, the Rock one does not.
+        writeFile(music / ("A/Live/track number " + std::to_string(i) + ".mp3"));
+    writeFile(music / "B/Live/b.mp3");
+    // Files may grow to 64 bytes only.
     struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -267,8 +281,8 @@ TEST_F(Job, APlaylistWhoseWritingFailsHalfWayIsRemoved)
     ASSERT_EQ(status, JobStatus::Ok);
     EXPECT_EQ(stats.playlistsCreated, 1);
     EXPECT_EQ(stats.playlistsFailed, 1);
-    EXPECT_EQ(readFile(music / "~music.m3u8"), kHeader + "a.mp3\r\n");
-    EXPECT_FALSE(fs::exists(music / "~Rock.m3u8"));
+    EXPECT_EQ(readFile(music / "~Live.m3u8"), kHeader + "B/Live/b.mp3\r\n");
+    EXPECT_EQ(namesIn(music), (std::vector<std::string>{"A", "B", "~Live.m3u8"}));
 }
 
 // A folder path just short of PATH_MAX whose file's full path is longer: the listing finds the
@@ -279,7 +293,7 @@ protected:
     {
         int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
         std::string path = dir.path().string();
-        while (path.size() + 251 < 4000) {
+        while (path.size() + level.size() + 1 < 4090) {
             ::mkdirat(fd, level.c_str(), 0755);
             const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
             ::close(fd);
@@ -311,21 +325,14 @@ protected:
         }
         ::unlinkat(fd, level.c_str(), AT_REMOVEDIR);
     }
-    const std::string level = std::string(250, 'd');
-    const std::string file = std::string(250, 'f') + ".mp3";
+    const std::string level = std::string(200, 'd');
+    const std::string file = std::string(251, 'f') + ".mp3"; // 255 bytes
     int depth = 0;
     fs::path deep;
 };
 
 TEST_F(DeepMusicFolder, FailingToOrderTheMusicFoldersFilesEndsTheRunWithItsReason)
 {
-    TagCache tags;
-    std::vector<std::string> files = {file};
-    try {
-        sortFiles(deep, files, SortKey::FileSize, true, tags);
-        GTEST_SKIP() << "the file ordering does not query sizes yet";
-    } catch (const fs::filesystem_error&) {
-    }
     settings.srcDir = deep.string();
     settings.sort1 = static_cast<int>(SortKey::FileSize);
     ASSERT_EQ(run(), JobStatus::FileSystemError);
@@ -349,7 +356,8 @@ TEST(JobTexts, StatusAndSummary)
     stats.filesFound = 12;
     stats.playlistsCreated = 3;
     stats.playlistsDeleted = 1;
-    EXPECT_EQ(summaryText(stats), "Files found: 12\nPlaylists created: 3\nOld playlists deleted: 1");
+    EXPECT_EQ(summaryText(stats),
+              "Files found: 12\nPlaylists created: 3\nOld playlists deleted: 1");
     stats.playlistsFailed = 2;
     EXPECT_EQ(summaryText(stats), "Files found: 12\nPlaylists created: 3\nOld playlists deleted: 1"
                                   "\nPlaylists not written: 2");
