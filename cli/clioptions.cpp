@@ -43,8 +43,7 @@ constexpr std::array<Choice, 12> kSortKey{{{"none", 0},
                                            {"year", 10},
                                            {"track", 11}}};
 
-template <std::size_t N>
-std::string wordList(const std::array<Choice, N>& choices)
+template <std::size_t N> std::string wordList(const std::array<Choice, N>& choices)
 {
     std::string list;
     for (std::size_t i = 0; i < N; ++i) {
@@ -169,7 +168,7 @@ std::optional<bool> flag(const po::variables_map& vm, const char* on, const char
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 CliOptions parseCommandLine(int argc, const char* const argv[])
 {
@@ -281,6 +280,7 @@ std::string helpText()
            "  4   the custom playlist folder could not be created\n"
            "  5   the music folder's files could not be read\n"
            "  64  bad command line\n"
+           "  70  the run stopped on an unexpected error (the message says which)\n"
            "  73  some playlists or the error log could not be written (see standard error)\n"
            "  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP), after the run finished, so\n"
            "         that no playlist is left half-written; a second signal stops at once\n";
@@ -301,4 +301,4 @@ std::string versionText()
            lexical_cast<std::string>(ZELVONI_VERSION_TWEAK) + "\n";
 }
 
-}  // namespace zelvoni
+} // namespace zelvoni

@@ -11,19 +11,21 @@ namespace zelvoni {
 
 // Exit status for a bad command line (an unknown option, a missing or bad value, a conflict).
 constexpr int kExitUsage = 64;
+// Exit status when the run stopped on an error that the job does not report as a status.
+constexpr int kExitInternal = 70;
 // Exit status when the run went through but some of its files (playlists, the requested error
 // log) could not be written.
 constexpr int kExitCannotWrite = 73;
 
 // A bad command line; the message names the option or value at fault.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // One file order given as KEY[:reverse].
 struct OrderOption {
-    int key = 0;          // SortKey
+    int key = 0; // SortKey
     bool reverse = false;
 };
 
@@ -33,11 +35,11 @@ struct CliOptions {
     bool help = false;
     bool version = false;
 
-    std::optional<std::string> settingsFile;  // --settings FILE
-    bool noSettings = false;                  // --no-settings
-    std::optional<std::string> errorLog;      // --error-log FILE
+    std::optional<std::string> settingsFile; // --settings FILE
+    bool noSettings = false;                 // --no-settings
+    std::optional<std::string> errorLog;     // --error-log FILE
 
-    std::optional<std::string> srcDir;        // MUSIC_FOLDER
+    std::optional<std::string> srcDir; // MUSIC_FOLDER
     std::optional<int> destType;
     std::optional<std::string> custDest;
     std::optional<std::string> prefix;
@@ -47,8 +49,8 @@ struct CliOptions {
     std::optional<int> plFormat;
     std::optional<int> nameFormat;
     std::optional<std::string> nameSep;
-    std::optional<OrderOption> order;         // sort1, sortRev1
-    std::optional<OrderOption> then;          // sort2, sortRev2
+    std::optional<OrderOption> order; // sort1, sortRev1
+    std::optional<OrderOption> then;  // sort2, sortRev2
 };
 
 // Parses the arguments after the program name. Throws UsageError for a bad command line.
@@ -63,4 +65,4 @@ std::string helpText();
 // The text of --version: "zelvoni-cli" and the program's version.
 std::string versionText();
 
-}  // namespace zelvoni
+} // namespace zelvoni

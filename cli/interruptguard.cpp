@@ -30,7 +30,7 @@ extern "C" void holdSignal(int signal)
 
 struct sigaction previous[std::size(kSignals)];
 
-}  // namespace
+} // namespace
 
 InterruptGuard::InterruptGuard()
 {
@@ -49,7 +49,10 @@ InterruptGuard::InterruptGuard()
     }
 }
 
-InterruptGuard::~InterruptGuard() { release(); }
+InterruptGuard::~InterruptGuard()
+{
+    release();
+}
 
 void InterruptGuard::release()
 {
@@ -64,4 +67,4 @@ void InterruptGuard::release()
     }
 }
 
-}  // namespace zelvoni
+} // namespace zelvoni

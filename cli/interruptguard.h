@@ -8,7 +8,7 @@ namespace zelvoni {
 // process at once. Destroying the guard restores the default handling; when a signal was held,
 // the process then ends by it (its caller sees the usual status of a process killed by it).
 class InterruptGuard {
-public:
+  public:
     InterruptGuard();
     ~InterruptGuard();
     InterruptGuard(const InterruptGuard&) = delete;
@@ -18,8 +18,8 @@ public:
     // handling and returns.
     void release();
 
-private:
+  private:
     bool released_ = false;
 };
 
-}  // namespace zelvoni
+} // namespace zelvoni

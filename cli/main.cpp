@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
 
 namespace fs = boost::filesystem;
@@ -65,7 +66,7 @@ std::string entriesText(std::size_t count)
     return std::to_string(count) + (count == 1 ? " entry" : " entries");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -93,7 +94,16 @@ int main(int argc, char* argv[])
     JobStats stats;
     std::vector<ConversionIssue> issues;
     std::string failure;
-    const JobStatus status = runJob(toJobSettings(settings), stats, issues, &failure);
+    JobStatus status = JobStatus::Ok;
+    try {
+        status = runJob(toJobSettings(settings), stats, issues, &failure);
+    } catch (const std::exception& e) {
+        // The job reports what it foresees as a status; anything else (memory running out, a
+        // file-system error it does not handle) still ends the run with a message, not a crash.
+        std::cerr << "zelvoni-cli: the run stopped: " << e.what() << "\n";
+        guard.release();
+        return kExitInternal;
+    }
     if (status != JobStatus::Ok) {
         std::cerr << statusText(status, failure) << "\n";
         guard.release();

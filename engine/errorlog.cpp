@@ -13,9 +13,12 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-std::string systemReason(int err) { return std::strerror(err); }
+std::string systemReason(int err)
+{
+    return std::strerror(err);
+}
 
-}  // namespace
+} // namespace
 
 void writeErrorLog(std::ostream& out, const std::vector<ConversionIssue>& issues)
 {
@@ -80,4 +83,4 @@ bool saveErrorLogFile(const std::string& path, const std::vector<ConversionIssue
     return true;
 }
 
-}  // namespace zelvoni
+} // namespace zelvoni

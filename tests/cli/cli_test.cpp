@@ -22,7 +22,7 @@ const std::string kHead = "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n";
 
 // A music folder with two files of its own and one in a subfolder.
 class CliRun : public testing::Test {
-protected:
+  protected:
     CliRun()
     {
         writeFile(music / "a.mp3", "a");
@@ -46,10 +46,10 @@ TEST_F(CliRun, RunsWithDefaultSettingsAndPrintsTheSummary)
 TEST_F(CliRun, OptionsSetTheRunsParameters)
 {
     writeFile(music / "sub" / "d.ogg");
-    const auto result = runCli({"--no-settings", "--save-to", "individual", "--prefix", "",
-                                "--extensions", "mp3 ogg", "--format", "utf8-bom", "--name",
-                                "parent-folder", "--separator", "", "--order", "name:reverse",
-                                "--recurse", music.string()});
+    const auto result =
+        runCli({"--no-settings", "--save-to", "individual", "--prefix", "", "--extensions",
+                "mp3 ogg", "--format", "utf8-bom", "--name", "parent-folder", "--separator", "",
+                "--order", "name:reverse", "--recurse", music.string()});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, "Files found: 4\nPlaylists created: 2\nOld playlists deleted: 0\n");
     EXPECT_EQ(readFile(music / "sub" / "musicsub.m3u8"),
@@ -74,8 +74,8 @@ TEST_F(CliRun, DeletePreviousReplacesTheLastRunsPlaylists)
     ASSERT_EQ(runCli({"--no-settings", music.string()}).exitStatus, 0);
     const auto result = runCli({"--no-settings", "--delete-previous", music.string()});
     EXPECT_EQ(result.out, "Files found: 3\nPlaylists created: 2\nOld playlists deleted: 2\n");
-    EXPECT_EQ(filesBelow(music), (std::vector<std::string>{"a.mp3", "b.mp3", "sub/c.mp3",
-                                                          "~music.m3u", "~sub.m3u"}));
+    EXPECT_EQ(filesBelow(music),
+              (std::vector<std::string>{"a.mp3", "b.mp3", "sub/c.mp3", "~music.m3u", "~sub.m3u"}));
 
     runCli({"--no-settings", "--keep-previous", music.string()});
     EXPECT_EQ(filesBelow(music),
@@ -101,14 +101,14 @@ TEST(CliArguments, PassesOddNamesAndEmptyValuesThrough)
     TempDir dir;
     const std::string odd = "-odd \"name\" \xFF";
     writeFile(dir / odd / "x.mp3");
-    const auto result = runCli({"--no-settings", "--prefix=", "--format", "utf8", "--",
-                                (dir / odd).string()});
+    const auto result =
+        runCli({"--no-settings", "--prefix=", "--format", "utf8", "--", (dir / odd).string()});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(readFile(dir / odd / (odd + ".m3u8")), kHead + "x.mp3\r\n");
 }
 
 struct RefusalCase {
-    std::vector<std::string> args;  // "MUSIC" stands for the music folder, "DIR" for its parent
+    std::vector<std::string> args; // "MUSIC" stands for the music folder, "DIR" for its parent
     int status;
     std::string message;
     friend std::ostream& operator<<(std::ostream& os, const RefusalCase& c)
@@ -138,18 +138,21 @@ TEST_P(CliRefusal, PrintsTheMessageAndExitsWithTheStatus)
     EXPECT_EQ(filesBelow(dir.path()), std::vector<std::string>{"music/a.mp3"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, CliRefusal, testing::Values(
-    RefusalCase{{"--prefix", "a b", "MUSIC"}, 1, "Name prefix contains illegal characters"},
-    RefusalCase{{"MUSIC/missing"}, 2, "Invalid Music directory"},
-    RefusalCase{{"MUSIC/a.mp3"}, 2, "Invalid Music directory"},
-    RefusalCase{{}, 2, "Invalid Music directory"},
-    RefusalCase{{"--extensions", "ogg", "MUSIC"}, 3, "No matching files found"},
-    RefusalCase{{"--save-to", "custom", "--custom-folder", "DIR/no/such", "MUSIC"}, 4,
-                "Could not create playlist folder"}));
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, CliRefusal,
+    testing::Values(
+        RefusalCase{{"--prefix", "a b", "MUSIC"}, 1, "Name prefix contains illegal characters"},
+        RefusalCase{{"MUSIC/missing"}, 2, "Invalid Music directory"},
+        RefusalCase{{"MUSIC/a.mp3"}, 2, "Invalid Music directory"},
+        RefusalCase{{}, 2, "Invalid Music directory"},
+        RefusalCase{{"--extensions", "ogg", "MUSIC"}, 3, "No matching files found"},
+        RefusalCase{{"--save-to", "custom", "--custom-folder", "DIR/no/such", "MUSIC"},
+                    4,
+                    "Could not create playlist folder"}));
 
 struct BadOptionCase {
     std::vector<std::string> args;
-    std::string named;  // what the message must name
+    std::string named; // what the message must name
     friend std::ostream& operator<<(std::ostream& os, const BadOptionCase& c)
     {
         return os << c.named;
@@ -164,7 +167,7 @@ TEST_P(CliBadOption, ExitsWith64AndNamesTheOptionAndRunsNothing)
     writeFile(dir / "music" / "a.mp3");
     std::vector<std::string> args;
     for (auto arg : GetParam().args)
-        args.push_back(arg == "MUSIC" ? (dir / "music").string()
+        args.push_back(arg == "MUSIC"             ? (dir / "music").string()
                        : arg.rfind("DIR", 0) == 0 ? dir.path().string() + arg.substr(3)
                                                   : arg);
     const auto result = runCli(args);
@@ -175,30 +178,32 @@ TEST_P(CliBadOption, ExitsWith64AndNamesTheOptionAndRunsNothing)
     EXPECT_EQ(filesBelow(dir.path()), std::vector<std::string>{"music/a.mp3"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, CliBadOption, testing::Values(
-    BadOptionCase{{"--no-settings", "--shuffle", "MUSIC"}, "'--shuffle'"},
-    BadOptionCase{{"--no-settings", "--rec", "MUSIC"}, "'--rec'"},
-    BadOptionCase{{"--no-settings", "MUSIC", "--prefix"}, "'--prefix'"},
-    BadOptionCase{{"--no-settings", "--save-to", "nas", "MUSIC"}, "'nas' for --save-to"},
-    BadOptionCase{{"--no-settings", "--format", "utf16", "MUSIC"}, "'utf16' for --format"},
-    BadOptionCase{{"--no-settings", "--name", "artist", "MUSIC"}, "'artist' for --name"},
-    BadOptionCase{{"--no-settings", "--order", "bpm", "MUSIC"}, "'bpm' for --order"},
-    BadOptionCase{{"--no-settings", "--then", "name:backwards", "MUSIC"},
-                  "'name:backwards' for --then"},
-    BadOptionCase{{"--no-settings", "--order", ":reverse", "MUSIC"}, "':reverse' for --order"},
-    BadOptionCase{{"--no-settings", "--recurse", "--no-recurse", "MUSIC"},
-                  "--recurse and --no-recurse"},
-    BadOptionCase{{"--no-settings", "--delete-previous", "--keep-previous", "MUSIC"},
-                  "--delete-previous and --keep-previous"},
-    BadOptionCase{{"--settings", "DIR/x.ini", "--no-settings", "MUSIC"},
-                  "--settings and --no-settings"},
-    BadOptionCase{{"--no-settings", "--prefix", "a", "--prefix", "b", "MUSIC"}, "'--prefix'"},
-    BadOptionCase{{"--no-settings", "MUSIC", "MUSIC"}, "only one MUSIC_FOLDER"},
-    BadOptionCase{{"--settings", "DIR/missing.ini", "MUSIC"}, "missing.ini"},
-    BadOptionCase{{"--settings", "DIR", "MUSIC"}, "is a folder"},
-    BadOptionCase{{"--no-settings", "--error-log", "DIR/no/such/run.log", "MUSIC"},
-                  "--error-log"},
-    BadOptionCase{{"--no-settings", "--error-log", "DIR", "MUSIC"}, "--error-log"}));
+INSTANTIATE_TEST_SUITE_P(
+    Options, CliBadOption,
+    testing::Values(
+        BadOptionCase{{"--no-settings", "--shuffle", "MUSIC"}, "'--shuffle'"},
+        BadOptionCase{{"--no-settings", "--rec", "MUSIC"}, "'--rec'"},
+        BadOptionCase{{"--no-settings", "MUSIC", "--prefix"}, "'--prefix'"},
+        BadOptionCase{{"--no-settings", "--save-to", "nas", "MUSIC"}, "'nas' for --save-to"},
+        BadOptionCase{{"--no-settings", "--format", "utf16", "MUSIC"}, "'utf16' for --format"},
+        BadOptionCase{{"--no-settings", "--name", "artist", "MUSIC"}, "'artist' for --name"},
+        BadOptionCase{{"--no-settings", "--order", "bpm", "MUSIC"}, "'bpm' for --order"},
+        BadOptionCase{{"--no-settings", "--then", "name:backwards", "MUSIC"},
+                      "'name:backwards' for --then"},
+        BadOptionCase{{"--no-settings", "--order", ":reverse", "MUSIC"}, "':reverse' for --order"},
+        BadOptionCase{{"--no-settings", "--recurse", "--no-recurse", "MUSIC"},
+                      "--recurse and --no-recurse"},
+        BadOptionCase{{"--no-settings", "--delete-previous", "--keep-previous", "MUSIC"},
+                      "--delete-previous and --keep-previous"},
+        BadOptionCase{{"--settings", "DIR/x.ini", "--no-settings", "MUSIC"},
+                      "--settings and --no-settings"},
+        BadOptionCase{{"--no-settings", "--prefix", "a", "--prefix", "b", "MUSIC"}, "'--prefix'"},
+        BadOptionCase{{"--no-settings", "MUSIC", "MUSIC"}, "only one MUSIC_FOLDER"},
+        BadOptionCase{{"--settings", "DIR/missing.ini", "MUSIC"}, "missing.ini"},
+        BadOptionCase{{"--settings", "DIR", "MUSIC"}, "is a folder"},
+        BadOptionCase{{"--no-settings", "--error-log", "DIR/no/such/run.log", "MUSIC"},
+                      "--error-log"},
+        BadOptionCase{{"--no-settings", "--error-log", "DIR", "MUSIC"}, "--error-log"}));
 
 TEST(CliInfo, HelpListsEveryOptionAndValue)
 {
@@ -206,15 +211,51 @@ TEST(CliInfo, HelpListsEveryOptionAndValue)
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Usage: zelvoni-cli [OPTIONS] [MUSIC_FOLDER]\n", 0), 0u);
-    for (const char* word :
-         {"--save-to WHERE", "source", "individual", "custom", "--custom-folder DIR",
-          "--prefix TEXT", "--extensions TEXT", "--recurse", "--no-recurse", "--delete-previous",
-          "--keep-previous", "--format FORMAT", "latin1", "acp", "ascii", "utf8", "utf8-bom",
-          "--name FORM", "folder", "parent-folder", "folder-parent", "grandparent-parent-folder",
-          "folder-parent-grandparent", "--separator TEXT", "--order KEY[:reverse]",
-          "--then KEY[:reverse]", "none", "name", "size", "created", "modified", "title",
-          "artist", "album", "comment", "genre", "year", "track", "--settings FILE",
-          "--no-settings", "--error-log FILE", "--help", "--version", "Exit status", "64"})
+    for (const char* word : {"--save-to WHERE",
+                             "source",
+                             "individual",
+                             "custom",
+                             "--custom-folder DIR",
+                             "--prefix TEXT",
+                             "--extensions TEXT",
+                             "--recurse",
+                             "--no-recurse",
+                             "--delete-previous",
+                             "--keep-previous",
+                             "--format FORMAT",
+                             "latin1",
+                             "acp",
+                             "ascii",
+                             "utf8",
+                             "utf8-bom",
+                             "--name FORM",
+                             "folder",
+                             "parent-folder",
+                             "folder-parent",
+                             "grandparent-parent-folder",
+                             "folder-parent-grandparent",
+                             "--separator TEXT",
+                             "--order KEY[:reverse]",
+                             "--then KEY[:reverse]",
+                             "none",
+                             "name",
+                             "size",
+                             "created",
+                             "modified",
+                             "title",
+                             "artist",
+                             "album",
+                             "comment",
+                             "genre",
+                             "year",
+                             "track",
+                             "--settings FILE",
+                             "--no-settings",
+                             "--error-log FILE",
+                             "--help",
+                             "--version",
+                             "Exit status",
+                             "64"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 
@@ -230,7 +271,7 @@ TEST(CliInfo, VersionPrintsTheBuildsVersion)
 
 // Ten entries that Latin-1 cannot hold: "曲0.mp3" to "曲9.mp3".
 class CliErrorLog : public testing::Test {
-protected:
+  protected:
     CliErrorLog()
     {
         for (char digit = '0'; digit <= '9'; ++digit) {
@@ -270,24 +311,24 @@ TEST_F(CliErrorLog, WritesTheLogAndSaysWhere)
 TEST_F(CliErrorLog, LogThatCannotBeWrittenIsReportedWithItsOwnStatus)
 {
     // The playlist and the captured output stay below 200 bytes; the log does not.
-    const auto result = runCli({"--no-settings", "--error-log", log.string(), music.string()},
-                               CliLaunch{200});
+    const auto result =
+        runCli({"--no-settings", "--error-log", log.string(), music.string()}, CliLaunch{200});
     EXPECT_EQ(result.exitStatus, 73);
     EXPECT_EQ(result.out, summary + issues + ".\n");
-    EXPECT_EQ(result.err,
-              "zelvoni-cli: could not write the error log '" + log.string() + "': File too large\n");
+    EXPECT_EQ(result.err, "zelvoni-cli: could not write the error log '" + log.string() +
+                              "': File too large\n");
     EXPECT_FALSE(fs::exists(log));
     EXPECT_TRUE(fs::exists(music / "~music.m3u"));
 }
 
 TEST_F(CliErrorLog, NoLogIsWrittenWhenEverythingConverts)
 {
-    const auto result = runCli({"--no-settings", "--format", "utf8", "--error-log", log.string(),
-                                music.string()});
+    const auto result =
+        runCli({"--no-settings", "--format", "utf8", "--error-log", log.string(), music.string()});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, summary);
     EXPECT_FALSE(fs::exists(log));
 }
 
-}  // namespace
-}  // namespace zelvoni
+} // namespace
+} // namespace zelvoni

@@ -28,8 +28,7 @@ TEST(CliInterrupt, SignalDuringTheRunLeavesEveryPlaylistComplete)
         CliProcess cli({"--no-settings", "--save-to", "individual", music.string()});
         // The first playlist appears once the scan is over and writing has begun.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!fs::exists(music / "f0" / "~f0.m3u") &&
-               std::chrono::steady_clock::now() < deadline)
+        while (!fs::exists(music / "f0" / "~f0.m3u") && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         ASSERT_EQ(kill(cli.pid(), signal), 0);
         const auto result = cli.wait();
@@ -38,12 +37,12 @@ TEST(CliInterrupt, SignalDuringTheRunLeavesEveryPlaylistComplete)
         EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
         int complete = 0;
         for (int i = 0; i < kFolders; ++i)
-            complete += readFile(music / ("f" + std::to_string(i)) / ("~f" + std::to_string(i) +
-                                                                     ".m3u")) ==
-                        "#EXTM3U\r\n#GENERATOR:Zelvoni\r\nx.mp3\r\n";
+            complete +=
+                readFile(music / ("f" + std::to_string(i)) / ("~f" + std::to_string(i) + ".m3u")) ==
+                "#EXTM3U\r\n#GENERATOR:Zelvoni\r\nx.mp3\r\n";
         EXPECT_EQ(complete, kFolders);
     }
 }
 
-}  // namespace
-}  // namespace zelvoni
+} // namespace
+} // namespace zelvoni

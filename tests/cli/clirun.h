@@ -23,8 +23,8 @@
 namespace zelvoni::test {
 
 struct CliResult {
-    int exitStatus = -1;  // the exit status, or -1 when the process was killed
-    int signal = 0;       // the signal that ended the process, or 0
+    int exitStatus = -1; // the exit status, or -1 when the process was killed
+    int signal = 0;      // the signal that ended the process, or 0
     std::string out;
     std::string err;
 };
@@ -36,7 +36,7 @@ struct CliLaunch {
 };
 
 class CliProcess {
-public:
+  public:
     explicit CliProcess(const std::vector<std::string>& args, const CliLaunch& launch = {})
     {
         const char* cli = std::getenv("ZELVONI_CLI");
@@ -95,7 +95,7 @@ public:
         return result;
     }
 
-private:
+  private:
     TempDir capture_;
     pid_t pid_ = -1;
     bool waited_ = false;
@@ -117,4 +117,4 @@ inline std::vector<std::string> filesBelow(const boost::filesystem::path& folder
     return files;
 }
 
-}  // namespace zelvoni::test
+} // namespace zelvoni::test

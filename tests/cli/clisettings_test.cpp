@@ -16,7 +16,7 @@ using test::writeFile;
 const std::string kHead = "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n";
 
 class CliSettings : public testing::Test {
-protected:
+  protected:
     CliSettings()
     {
         for (const auto& music : {saved, given}) {
@@ -26,16 +26,18 @@ protected:
         }
         writeFile(ini, "; written by hand\n"
                        "[]\n"
-                       "srcDir=" + saved.string() + "\n"
-                       "destType=1\n"
-                       "prefix=pre_\n"
-                       "exts=ogg\n"
-                       "plFormat=3\n"
-                       "nameFormat=2\n"
-                       "nameSep=\" + \"\n"
-                       "sort1=1\n"
-                       "sortRev1=1\n"
-                       "recurse=0\n");
+                       "srcDir=" +
+                           saved.string() +
+                           "\n"
+                           "destType=1\n"
+                           "prefix=pre_\n"
+                           "exts=ogg\n"
+                           "plFormat=3\n"
+                           "nameFormat=2\n"
+                           "nameSep=\" + \"\n"
+                           "sort1=1\n"
+                           "sortRev1=1\n"
+                           "recurse=0\n");
         iniBytes = readFile(ini);
     }
     TempDir dir;
@@ -71,8 +73,9 @@ TEST_F(CliSettings, NoSettingsStartsFromTheDefaults)
     const auto result = runCli({"--no-settings", given.string()});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     // Defaults: prefix "~", Latin-1 ".m3u", saved in the music folder, mp3 among the extensions.
-    EXPECT_EQ(readFile(given / "~Album.m3u"), kHead + "Album/1.ogg\r\nAlbum/2.ogg\r\nAlbum/3.mp3\r\n");
+    EXPECT_EQ(readFile(given / "~Album.m3u"),
+              kHead + "Album/1.ogg\r\nAlbum/2.ogg\r\nAlbum/3.mp3\r\n");
 }
 
-}  // namespace
-}  // namespace zelvoni
+} // namespace
+} // namespace zelvoni

@@ -119,5 +119,5 @@ TEST(ErrorLog, FailedWriteKeepsOldLogAndLeavesNoPartialFile)
     EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"run.log"});
 }
 
-}  // namespace
-}  // namespace zelvoni
+} // namespace
+} // namespace zelvoni
