@@ -233,16 +233,6 @@ void centerOnParent(QWidget* window)
     window->move(x, y);
 }
 
-bool lessNoCase(const QString& a, const QString& b)
-{
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-}
-
-bool lessNoCase(const std::string& a, const std::string& b)
-{
-    return lessNoCase(fromNativeText(a), fromNativeText(b));
-}
-
 void setFolderBrowser(FolderBrowser browser) { folderBrowser() = std::move(browser); }
 
 QString browseForFolder(const QString& initial, QWidget* owner)

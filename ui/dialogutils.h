@@ -74,10 +74,6 @@ private:
 // inside the screen if that pushed it partly off. A window without a parent is left alone.
 void centerOnParent(QWidget* window);
 
-// True when `a` sorts before `b` ignoring letter case.
-bool lessNoCase(const QString& a, const QString& b);
-bool lessNoCase(const std::string& a, const std::string& b);
-
 // ---- Folder browser --------------------------------------------------------------------------
 
 // Asks for a folder, opening on `initial`; returns the chosen folder or "" when cancelled.
