@@ -1,4 +1,6 @@
 // The QApplication every widget test needs, created once before the first test.
+#include "ui/dialogutils.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@ public:
         static char name[] = "ui_tests";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
+        // the icons live in a static library and are registered by hand
+        zelvoni::initResources();
     }
     void TearDown() override
     {
