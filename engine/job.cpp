@@ -1,16 +1,176 @@
 #include "engine/job.h"
 
-// Placeholder until the generation engine lands.
+#include "engine/entrypaths.h"
+#include "engine/foldernode.h"
+#include "engine/playlistcleanup.h"
+#include "engine/playlistpath.h"
+#include "engine/playlistwriter.h"
+#include "ordering/sortkey.h"
+#include "ordering/tagcache.h"
+#include "platform/newfile.h"
+
+#include <boost/filesystem/exception.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/lexical_cast.hpp>
+
+#include <sstream>
+#include <string_view>
 
 namespace zelvoni {
 
-JobStatus runJob(const JobSettings&, JobStats& stats, std::vector<ConversionIssue>&, std::string*)
+namespace fs = boost::filesystem;
+
+namespace {
+
+// Characters a name prefix may not hold.
+constexpr std::string_view kForbiddenInPrefix = "/\\:*?<>\t ";
+
+// The music folder as typed, without trailing separators: "/media/music/" names the same folder
+// as "/media/music" and must give it the same name. The root stays the root.
+fs::path musicFolder(const std::string& srcDir)
 {
-    stats = {};
-    return JobStatus::NoMatchingFiles;
+    fs::path folder(srcDir);
+    while (!folder.relative_path().empty() && folder.string().back() == '/')
+        folder.remove_trailing_separator();
+    return folder;
 }
 
-std::string statusText(JobStatus, const std::string&) { return "Unknown error"; }
-std::string summaryText(const JobStats&) { return {}; }
+// True when `name` can only be a single element of a path.
+bool isOneElement(const std::string& name)
+{
+    return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
 
-}  // namespace zelvoni
+// Creates the playlist at `wanted`, or at its first free numbered variant. A name taken between
+// probing and creating sends the search on to the next free name. Returns false when the file
+// could not be written; nothing is then left behind.
+bool createPlaylist(const fs::path& wanted, const std::string& content)
+{
+    try {
+        for (;;) {
+            const fs::path target = uniquePlaylistPath(wanted);
+            const boost::system::error_code ec = writeNewFile(target, content);
+            if (ec != boost::system::errc::file_exists)
+                return !ec;
+        }
+    } catch (const fs::filesystem_error&) {
+        return false;
+    }
+}
+
+// Makes sure the custom playlist folder exists, creating it (but no missing parent) if needed.
+bool ensureFolder(const fs::path& folder)
+{
+    boost::system::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (fs::exists(status))
+        return true;
+    if (ec && status.type() != fs::file_not_found)
+        return false;
+    return fs::create_directory(folder, ec) && !ec;
+}
+
+std::string failureMessage(const fs::filesystem_error& error, const fs::path& folder)
+{
+    const fs::path& where = error.path1().empty() ? folder : error.path1();
+    return "Could not read \"" + where.string() + "\": " + error.code().message();
+}
+
+} // namespace
+
+JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<ConversionIssue>& issues,
+                 std::string* failure)
+{
+    stats = {};
+    if (settings.prefix.find_first_of(kForbiddenInPrefix) != std::string::npos)
+        return JobStatus::BadPrefix;
+
+    const fs::path srcDir = musicFolder(settings.srcDir);
+    boost::system::error_code ec;
+    if (!fs::is_directory(fs::status(srcDir, ec)))
+        return JobStatus::BadSourceFolder;
+
+    const SortSpecs specs{{static_cast<SortKey>(settings.sort1), !settings.sortRev1},
+                          {static_cast<SortKey>(settings.sort2), !settings.sortRev2}};
+    TagCache tags;
+    std::vector<PlaylistPlan> plans;
+    try {
+        const FolderNode root(srcDir, settings.exts, specs, tags);
+        const std::int32_t found = root.countFiles();
+        if (found == 0)
+            return JobStatus::NoMatchingFiles;
+        stats.filesFound = found;
+        root.collectPlaylists(fs::path(), settings.recurse, plans);
+    } catch (const fs::filesystem_error& error) {
+        if (failure)
+            *failure = failureMessage(error, srcDir);
+        return JobStatus::FileSystemError;
+    }
+
+    const bool toCustomFolder = settings.destType == static_cast<int>(DestinationType::CustomFolder);
+    const fs::path custDest(settings.custDest);
+    if (toCustomFolder && !ensureFolder(custDest))
+        return JobStatus::NoPlaylistFolder;
+
+    if (settings.delPrev) {
+        stats.playlistsDeleted += deletePreviousPlaylists(srcDir);
+        if (toCustomFolder)
+            stats.playlistsDeleted += deletePreviousPlaylists(custDest);
+    }
+
+    const int codePage = playlistCodePage(settings.plFormat);
+    const std::string extension = playlistExtension(settings.plFormat);
+    const bool byteOrderMark = playlistHasByteOrderMark(settings.plFormat);
+    for (const PlaylistPlan& plan : plans) {
+        const std::vector<std::string> entries =
+            encodeEntries(entryPaths(plan, settings.destType, srcDir), codePage, issues);
+        std::ostringstream content;
+        writePlaylist(content, entries, byteOrderMark);
+
+        const std::string name = playlistName(plan, srcDir, settings.nameFormat, settings.prefix,
+                                              settings.nameSep);
+        const bool written =
+            isOneElement(name) &&
+            createPlaylist(playlistPath(plan, srcDir, settings.destType, custDest,
+                                        settings.nameFormat, extension, settings.prefix,
+                                        settings.nameSep),
+                           content.str());
+        ++(written ? stats.playlistsCreated : stats.playlistsFailed);
+    }
+    return JobStatus::Ok;
+}
+
+std::string statusText(JobStatus status, const std::string& failure)
+{
+    switch (status) {
+    case JobStatus::BadPrefix:
+        return "Name prefix contains illegal characters";
+    case JobStatus::BadSourceFolder:
+        return "Invalid Music directory";
+    case JobStatus::NoMatchingFiles:
+        return "No matching files found";
+    case JobStatus::NoPlaylistFolder:
+        return "Could not create playlist folder";
+    case JobStatus::FileSystemError:
+        if (!failure.empty())
+            return failure;
+        break;
+    default:
+        break;
+    }
+    return "Unknown error";
+}
+
+std::string summaryText(const JobStats& stats)
+{
+    using boost::lexical_cast;
+    std::string text = "Files found: " + lexical_cast<std::string>(stats.filesFound) +
+                       "\nPlaylists created: " + lexical_cast<std::string>(stats.playlistsCreated) +
+                       "\nOld playlists deleted: " +
+                       lexical_cast<std::string>(stats.playlistsDeleted);
+    if (stats.playlistsFailed > 0)
+        text += "\nPlaylists not written: " + lexical_cast<std::string>(stats.playlistsFailed);
+    return text;
+}
+
+} // namespace zelvoni

@@ -1,11 +1,146 @@
 #include "settings/inioptionstore.h"
 
-// Placeholder until the INI backend lands.
+#include "platform/inifile.h"
+#include "platform/modulepath.h"
+
+#include <boost/filesystem.hpp>
+#include <boost/lexical_cast.hpp>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 namespace zelvoni {
+namespace {
 
-std::unique_ptr<OptionStore> createIniOptionStore(const std::string&) { return nullptr; }
-std::string iniFilePath() { return "Zelvoni.ini"; }
-std::string modulePath() { return {}; }
+namespace fs = boost::filesystem;
+
+const char* const iniFileName = "Zelvoni.ini";
+
+std::string& iniFilePathOverride()
+{
+    static std::string path;
+    return path;
+}
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string homeFolder()
+{
+    std::string home = environment("HOME");
+    if (home.empty()) {
+        if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+            home = entry->pw_dir;
+    }
+    return home;
+}
+
+}  // namespace
+
+IniOptionStore::IniOptionStore(std::string path) : path_(std::move(path)) {}
+
+std::unique_ptr<OptionGroup> IniOptionStore::openGroup(const std::string& name)
+{
+    return std::make_unique<IniOptionGroup>(path_, name);
+}
+
+IniOptionGroup::IniOptionGroup(std::string path, std::string section)
+    : path_(std::move(path)), section_(std::move(section))
+{
+}
+
+std::unique_ptr<OptionReader> IniOptionGroup::createReader()
+{
+    return std::make_unique<IniOptionReader>(path_, section_);
+}
+
+std::unique_ptr<OptionWriter> IniOptionGroup::createWriter()
+{
+    return std::make_unique<IniOptionWriter>(path_, section_);
+}
+
+IniOptionReader::IniOptionReader(std::string path, std::string section)
+    : path_(std::move(path)), section_(std::move(section))
+{
+}
+
+std::int32_t IniOptionReader::readInt(const std::string& name, std::int32_t defaultValue)
+{
+    return static_cast<std::int32_t>(readUInt(name, static_cast<std::uint32_t>(defaultValue)));
+}
+
+std::uint32_t IniOptionReader::readUInt(const std::string& name, std::uint32_t defaultValue)
+{
+    return platform::readIniInt(path_, section_, name, defaultValue);
+}
+
+std::string IniOptionReader::readString(const std::string& name, const std::string& defaultValue)
+{
+    return platform::readIniString(path_, section_, name, defaultValue);
+}
+
+IniOptionWriter::IniOptionWriter(std::string path, std::string section)
+    : path_(std::move(path)), section_(std::move(section))
+{
+}
+
+bool IniOptionWriter::writeInt(const std::string& name, std::int32_t value)
+{
+    return writeUInt(name, static_cast<std::uint32_t>(value));
+}
+
+bool IniOptionWriter::writeUInt(const std::string& name, std::uint32_t value)
+{
+    return writeString(name, boost::lexical_cast<std::string>(value));
+}
+
+bool IniOptionWriter::writeString(const std::string& name, const std::string& value)
+{
+    return platform::writeIniString(path_, section_, name, value);
+}
+
+std::unique_ptr<OptionStore> createIniOptionStore(const std::string& path)
+{
+    return std::make_unique<IniOptionStore>(path);
+}
+
+std::string iniFilePathFor(const std::string& executable, const std::string& xdgConfigHome,
+                           const std::string& home)
+{
+    if (executable.empty())
+        return iniFileName;
+    const fs::path folder = fs::path(executable).parent_path();
+    const fs::path beside = folder / iniFileName;
+    boost::system::error_code ec;
+    if (fs::exists(beside, ec) || ::access(folder.c_str(), W_OK) == 0)
+        return beside.string();
+
+    // An installed program whose folder the user cannot write keeps its settings in the user's
+    // configuration folder instead, so that they are not lost at every close.
+    fs::path config;
+    if (fs::path(xdgConfigHome).is_absolute())
+        config = xdgConfigHome;
+    else if (!home.empty())
+        config = fs::path(home) / ".config";
+    else
+        return beside.string();
+    return (config / "zelvoni" / iniFileName).string();
+}
+
+std::string iniFilePath()
+{
+    if (!iniFilePathOverride().empty())
+        return iniFilePathOverride();
+    return iniFilePathFor(modulePath(), environment("XDG_CONFIG_HOME"), homeFolder());
+}
+
+void overrideIniFilePath(const std::string& path) { iniFilePathOverride() = path; }
+
+std::string modulePath() { return platform::modulePath(); }
 
 }  // namespace zelvoni

@@ -1,13 +1,107 @@
 #include "settings/settingstable.h"
 
-// Placeholder until the settings store lands: every read gives the defaults, writes do nothing.
+#include "settings/inioptionstore.h"
 
 namespace zelvoni {
+namespace {
 
-Settings loadSettings(OptionReader&) { return {}; }
-void saveSettings(OptionWriter&, const Settings&) {}
-Settings loadSettingsFile(const std::string&) { return {}; }
-void saveSettingsFile(const std::string&, const Settings&) {}
+template <class... Ts> struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+}  // namespace
+
+const std::array<PersistedSetting, 14>& settingsTable()
+{
+    static const std::array<PersistedSetting, 14> table{{
+        {"srcDir", &Settings::srcDir},
+        {"destType", &Settings::destType, 2, 0},
+        {"custDest", &Settings::custDest},
+        {"prefix", &Settings::prefix},
+        {"exts", &Settings::exts},
+        {"recurse", &Settings::recurse},
+        {"delPrev", &Settings::delPrev},
+        // an unknown format falls back to UTF-8, which holds every name
+        {"plFormat", &Settings::plFormat, 4, 3},
+        {"nameFormat", &Settings::nameFormat, 4, 0},
+        {"nameSep", &Settings::nameSep},
+        // an unknown primary order falls back to ordering by file name
+        {"sort1", &Settings::sort1, 11, 1},
+        {"sortRev1", &Settings::sortRev1},
+        {"sort2", &Settings::sort2, 11, 0},
+        {"sortRev2", &Settings::sortRev2},
+    }};
+    return table;
+}
+
+const std::array<std::size_t, 14>& settingsSaveOrder()
+{
+    // srcDir … nameSep, sort1, sort2, sortRev1, sortRev2
+    static const std::array<std::size_t, 14> order{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 11, 13};
+    return order;
+}
+
+void loadSetting(OptionReader& reader, const PersistedSetting& setting, Settings& settings)
+{
+    static const Settings defaults;
+    std::visit(Overloaded{
+                   [&](std::string Settings::*text) {
+                       settings.*text = reader.readString(setting.key, defaults.*text);
+                   },
+                   [&](int Settings::*number) {
+                       const std::int32_t stored = reader.readInt(setting.key, defaults.*number);
+                       settings.*number =
+                           stored < 0 || stored > setting.maxValue ? setting.fallback : stored;
+                   },
+                   [&](bool Settings::*flag) {
+                       settings.*flag = reader.readInt(setting.key, defaults.*flag ? 1 : 0) != 0;
+                   },
+               },
+               setting.field);
+}
+
+bool saveSetting(OptionWriter& writer, const PersistedSetting& setting, const Settings& settings)
+{
+    return std::visit(
+        Overloaded{
+            [&](std::string Settings::*text) {
+                return writer.writeString(setting.key, settings.*text);
+            },
+            [&](int Settings::*number) { return writer.writeInt(setting.key, settings.*number); },
+            [&](bool Settings::*flag) {
+                return writer.writeInt(setting.key, settings.*flag ? 1 : 0);
+            },
+        },
+        setting.field);
+}
+
+Settings loadSettings(OptionReader& reader)
+{
+    Settings settings;
+    for (const auto& setting : settingsTable())
+        loadSetting(reader, setting, settings);
+    return settings;
+}
+
+void saveSettings(OptionWriter& writer, const Settings& settings)
+{
+    // A failed write loses only that run's values; there is nobody to tell.
+    for (const std::size_t index : settingsSaveOrder())
+        saveSetting(writer, settingsTable()[index], settings);
+}
+
+Settings loadSettingsFile(const std::string& iniPath)
+{
+    const auto reader = createIniOptionStore(iniPath)->openGroup("")->createReader();
+    return loadSettings(*reader);
+}
+
+void saveSettingsFile(const std::string& iniPath, const Settings& settings)
+{
+    const auto writer = createIniOptionStore(iniPath)->openGroup("")->createWriter();
+    saveSettings(*writer, settings);
+}
 
 JobSettings toJobSettings(const Settings& s)
 {

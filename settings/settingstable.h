@@ -5,7 +5,10 @@
 #include "engine/jobsettings.h"
 #include "settings/optionstore.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <variant>
 
 namespace zelvoni {
 
@@ -29,6 +32,30 @@ struct Settings {
 
     bool operator==(const Settings&) const = default;
 };
+
+// One persisted setting: its key and the field of Settings that holds it. The field's type is the
+// setting's kind: a text, stored unchanged; an integer (a list index, valid from 0 to maxValue);
+// or a flag, stored as 0 or 1, where any nonzero stored value means on. The setting's default,
+// for a missing key, is the field's value in a default-constructed Settings.
+struct PersistedSetting {
+    const char* key;
+    std::variant<std::string Settings::*, int Settings::*, bool Settings::*> field;
+    int maxValue = 0;  // integers: the last valid value
+    int fallback = 0;  // integers: what a stored value outside 0..maxValue becomes
+};
+
+// The fourteen settings in load order.
+const std::array<PersistedSetting, 14>& settingsTable();
+
+// The positions in settingsTable() in save order, which differs in the last four keys.
+const std::array<std::size_t, 14>& settingsSaveOrder();
+
+// Reads one setting into its field of `settings`: the default when the key is missing, the
+// fallback when an integer is out of range.
+void loadSetting(OptionReader& reader, const PersistedSetting& setting, Settings& settings);
+
+// Writes one setting from its field of `settings`; true when it was stored.
+bool saveSetting(OptionWriter& writer, const PersistedSetting& setting, const Settings& settings);
 
 // Reads all fourteen keys in load order; missing keys get their default, values out of range
 // their fallback.

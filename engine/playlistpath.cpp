@@ -1,0 +1,102 @@
+#include "engine/playlistpath.h"
+
+#include "engine/jobsettings.h"
+
+#include <boost/algorithm/string/join.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/lexical_cast.hpp>
+
+#include <algorithm>
+#include <iterator>
+
+namespace zelvoni {
+
+namespace fs = boost::filesystem;
+
+std::string playlistName(const PlaylistPlan& plan, const fs::path& srcDir, int nameFormat,
+                         const std::string& prefix, const std::string& nameSep)
+{
+    // The folder's full path without its root: "/media" + "music/rock" gives "media/music/rock".
+    const fs::path fullFolder = (srcDir.parent_path() / plan.folder).relative_path();
+
+    int count = 1;
+    bool folderFirst = false;
+    switch (static_cast<NameFormat>(nameFormat)) {
+    case NameFormat::ParentFolder:
+        count = 2;
+        break;
+    case NameFormat::FolderParent:
+        count = 2;
+        folderFirst = true;
+        break;
+    case NameFormat::GrandparentParentFolder:
+        count = 3;
+        break;
+    case NameFormat::FolderParentGrandparent:
+        count = 3;
+        folderFirst = true;
+        break;
+    default:
+        break;
+    }
+    std::vector<std::string> components = lastComponents(fullFolder, count);
+    if (folderFirst)
+        std::reverse(components.begin(), components.end());
+    return prefix + boost::algorithm::join(components, nameSep);
+}
+
+fs::path playlistPath(const PlaylistPlan& plan, const fs::path& srcDir, int destType,
+                      const fs::path& custDest, int nameFormat, const std::string& extension,
+                      const std::string& prefix, const std::string& nameSep)
+{
+    fs::path destination;
+    switch (static_cast<DestinationType>(destType)) {
+    case DestinationType::SourceFolder:
+        destination = srcDir;
+        break;
+    case DestinationType::IndividualFolders:
+        destination = srcDir.parent_path() / plan.folder;
+        break;
+    case DestinationType::CustomFolder:
+        destination = custDest;
+        break;
+    }
+    return destination / (playlistName(plan, srcDir, nameFormat, prefix, nameSep) + extension);
+}
+
+std::vector<std::string> lastComponents(const fs::path& path, int count)
+{
+    std::vector<std::string> components;
+    if (path.empty())
+        return components;
+    auto it = std::prev(path.end());
+    while (count > 0) {
+        components.insert(components.begin(), it->string());
+        if (it == path.begin())
+            break;
+        --it;
+        --count;
+    }
+    return components;
+}
+
+fs::path numberedPath(const fs::path& file, std::uint64_t number)
+{
+    const fs::path name = file.filename();
+    return file.parent_path() / (name.stem().string() + " (" +
+                                 boost::lexical_cast<std::string>(number) + ")" +
+                                 name.extension().string());
+}
+
+fs::path uniquePlaylistPath(const fs::path& file)
+{
+    if (!fs::exists(fs::symlink_status(file)))
+        return file;
+    for (std::uint64_t number = 2;; ++number) {
+        fs::path candidate = numberedPath(file, number);
+        if (!fs::exists(fs::symlink_status(candidate)))
+            return candidate;
+    }
+}
+
+} // namespace zelvoni
