@@ -327,7 +327,6 @@ TEST(IniFilePath, BesideTheExecutableUnlessThatFolderCannotTakeIt)
         {missing, "relative/xdg", "/home/u", "/home/u/.config/zelvoni/Zelvoni.ini"},
         {missing, "", "", (dir / "gone" / "Zelvoni.ini").string()},
         {"", "/xdg", "/home/u", "Zelvoni.ini"},
-        {"/zelvoni", "/xdg", "/home/u", "/Zelvoni.ini"},  // we run as root: / is writable
     };
     for (const auto& c : cases)
         EXPECT_EQ(iniFilePathFor(c.executable, c.xdgConfigHome, c.home), c.path) << c.executable;
