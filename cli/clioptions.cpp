@@ -1,1 +1,304 @@
 #include "cli/clioptions.h"
+
+#include "buildinfo.h"
+
+#include <boost/lexical_cast.hpp>
+#include <boost/program_options.hpp>
+
+#include <array>
+#include <sstream>
+#include <vector>
+
+namespace zelvoni {
+
+namespace po = boost::program_options;
+
+namespace {
+
+// One accepted word of an option value and the setting value it stands for.
+struct Choice {
+    const char* word;
+    int value;
+};
+
+// The words of each list, in the order of the dialog's lists (their values are the indices).
+constexpr std::array<Choice, 3> kWhere{{{"source", 0}, {"individual", 1}, {"custom", 2}}};
+constexpr std::array<Choice, 5> kFormat{
+    {{"latin1", 0}, {"acp", 1}, {"ascii", 2}, {"utf8", 3}, {"utf8-bom", 4}}};
+constexpr std::array<Choice, 5> kNameForm{{{"folder", 0},
+                                           {"parent-folder", 1},
+                                           {"folder-parent", 2},
+                                           {"grandparent-parent-folder", 3},
+                                           {"folder-parent-grandparent", 4}}};
+constexpr std::array<Choice, 12> kSortKey{{{"none", 0},
+                                           {"name", 1},
+                                           {"size", 2},
+                                           {"created", 3},
+                                           {"modified", 4},
+                                           {"title", 5},
+                                           {"artist", 6},
+                                           {"album", 7},
+                                           {"comment", 8},
+                                           {"genre", 9},
+                                           {"year", 10},
+                                           {"track", 11}}};
+
+template <std::size_t N>
+std::string wordList(const std::array<Choice, N>& choices)
+{
+    std::string list;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0)
+            list += i + 1 == N ? " or " : ", ";
+        list += choices[i].word;
+    }
+    return list;
+}
+
+template <std::size_t N>
+int choose(const std::array<Choice, N>& choices, const std::string& option, const std::string& word,
+           const std::string& what)
+{
+    for (const auto& choice : choices)
+        if (word == choice.word)
+            return choice.value;
+    throw UsageError("invalid " + what + " '" + word + "' for --" + option + " (expected " +
+                     wordList(choices) + ")");
+}
+
+OrderOption parseOrder(const std::string& option, const std::string& text)
+{
+    static const std::string kReverse = ":reverse";
+    OrderOption order;
+    std::string key = text;
+    if (key.size() > kReverse.size() &&
+        key.compare(key.size() - kReverse.size(), kReverse.size(), kReverse) == 0) {
+        key.erase(key.size() - kReverse.size());
+        order.reverse = true;
+    }
+    order.key = choose(kSortKey, option, key, "KEY");
+    return order;
+}
+
+po::options_description visibleOptions()
+{
+    po::options_description options("Options", 80, 40);
+    // clang-format off
+    options.add_options()
+        ("save-to", po::value<std::string>()->value_name("WHERE"),
+         ("where playlists are saved: source (the music folder), individual (each folder), "
+          "custom (the folder of --custom-folder)"))
+        ("custom-folder", po::value<std::string>()->value_name("DIR"),
+         "the playlist folder for --save-to custom; created if missing (not its parents)")
+        ("prefix", po::value<std::string>()->value_name("TEXT"),
+         "text in front of every playlist name, may be empty; no / \\ : * ? < > tab or space")
+        ("extensions", po::value<std::string>()->value_name("TEXT"),
+         ("media file extensions, separated by single spaces, e.g. \"mp3 ogg flac\"; "
+          "two spaces in a row give an empty entry, which matches names without a dot"))
+        ("recurse", "each folder's playlist also lists the files of all its subfolders")
+        ("no-recurse", "each folder's playlist lists only its own files")
+        ("delete-previous", "first delete the playlists that earlier runs wrote")
+        ("keep-previous", "leave the playlists of earlier runs alone")
+        ("format", po::value<std::string>()->value_name("FORMAT"),
+         ("encoding of the playlists: latin1, acp (Windows-1252), ascii (all .m3u), "
+          "utf8, utf8-bom (.m3u8)"))
+        ("name", po::value<std::string>()->value_name("FORM"),
+         ("folder names in a playlist's name: folder, parent-folder, folder-parent, "
+          "grandparent-parent-folder, folder-parent-grandparent"))
+        ("separator", po::value<std::string>()->value_name("TEXT"),
+         "text between the folder names of a playlist's name, may be empty")
+        ("order", po::value<std::string>()->value_name("KEY[:reverse]"),
+         ("primary order of the entries; KEY: none, name, size, created, modified, title, "
+          "artist, album, comment, genre, year, track; \":reverse\" reverses it"))
+        ("then", po::value<std::string>()->value_name("KEY[:reverse]"),
+         "secondary order of the entries, KEY as for --order")
+        ("settings", po::value<std::string>()->value_name("FILE"),
+         "read the saved settings from FILE instead of the dialog's settings file")
+        ("no-settings", "ignore saved settings: every setting starts at its default")
+        ("error-log", po::value<std::string>()->value_name("FILE"),
+         ("when some entries did not convert exactly to the playlist encoding, "
+          "write the list of them to FILE (replacing it)"))
+        ("help,h", "print this help and exit")
+        ("version", "print the version and exit");
+    // clang-format on
+    return options;
+}
+
+// Boost rejects "--name=" (an empty value after the equal sign); an empty prefix or separator is
+// a sensible value, so such an argument is split into the option and an empty value.
+std::vector<std::string> splitEmptyAssignments(int argc, const char* const argv[])
+{
+    std::vector<std::string> args;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            optionsEnded = true;
+        if (!optionsEnded && arg.size() > 3 && arg.compare(0, 2, "--") == 0 &&
+            arg.find('=') == arg.size() - 1) {
+            args.push_back(arg.substr(0, arg.size() - 1));
+            args.emplace_back();
+        } else {
+            args.push_back(arg);
+        }
+    }
+    return args;
+}
+
+void refuseBoth(const po::variables_map& vm, const char* first, const char* second)
+{
+    if (vm.count(first) && vm.count(second))
+        throw UsageError(std::string("--") + first + " and --" + second +
+                         " cannot be used together");
+}
+
+std::optional<std::string> text(const po::variables_map& vm, const char* name)
+{
+    if (!vm.count(name))
+        return std::nullopt;
+    return vm[name].as<std::string>();
+}
+
+std::optional<bool> flag(const po::variables_map& vm, const char* on, const char* off)
+{
+    refuseBoth(vm, on, off);
+    if (vm.count(on))
+        return true;
+    if (vm.count(off))
+        return false;
+    return std::nullopt;
+}
+
+}  // namespace
+
+CliOptions parseCommandLine(int argc, const char* const argv[])
+{
+    po::options_description all = visibleOptions();
+    all.add_options()("music-folder", po::value<std::vector<std::string>>());
+    po::positional_options_description positional;
+    positional.add("music-folder", -1);
+
+    // Abbreviated option names are not accepted: a script keeps meaning the same when options
+    // are added.
+    const int style = po::command_line_style::unix_style & ~po::command_line_style::allow_guessing;
+
+    po::variables_map vm;
+    try {
+        po::store(po::command_line_parser(splitEmptyAssignments(argc, argv))
+                      .options(all)
+                      .positional(positional)
+                      .style(style)
+                      .run(),
+                  vm);
+    } catch (const po::error& e) {
+        throw UsageError(e.what());
+    }
+
+    CliOptions options;
+    options.help = vm.count("help") > 0;
+    options.version = vm.count("version") > 0;
+    if (options.help || options.version)
+        return options;
+
+    refuseBoth(vm, "settings", "no-settings");
+    options.settingsFile = text(vm, "settings");
+    options.noSettings = vm.count("no-settings") > 0;
+    options.errorLog = text(vm, "error-log");
+
+    if (vm.count("music-folder")) {
+        const auto& folders = vm["music-folder"].as<std::vector<std::string>>();
+        if (folders.size() > 1)
+            throw UsageError("only one MUSIC_FOLDER may be given, not '" + folders[0] + "' and '" +
+                             folders[1] + "'");
+        options.srcDir = folders.front();
+    }
+    if (auto where = text(vm, "save-to"))
+        options.destType = choose(kWhere, "save-to", *where, "WHERE");
+    options.custDest = text(vm, "custom-folder");
+    options.prefix = text(vm, "prefix");
+    options.exts = text(vm, "extensions");
+    options.recurse = flag(vm, "recurse", "no-recurse");
+    options.delPrev = flag(vm, "delete-previous", "keep-previous");
+    if (auto format = text(vm, "format"))
+        options.plFormat = choose(kFormat, "format", *format, "FORMAT");
+    if (auto form = text(vm, "name"))
+        options.nameFormat = choose(kNameForm, "name", *form, "FORM");
+    options.nameSep = text(vm, "separator");
+    if (auto order = text(vm, "order"))
+        options.order = parseOrder("order", *order);
+    if (auto then = text(vm, "then"))
+        options.then = parseOrder("then", *then);
+    return options;
+}
+
+void applyOptions(const CliOptions& o, Settings& s)
+{
+    auto put = [](auto& setting, const auto& option) {
+        if (option)
+            setting = *option;
+    };
+    put(s.srcDir, o.srcDir);
+    put(s.destType, o.destType);
+    put(s.custDest, o.custDest);
+    put(s.prefix, o.prefix);
+    put(s.exts, o.exts);
+    put(s.recurse, o.recurse);
+    put(s.delPrev, o.delPrev);
+    put(s.plFormat, o.plFormat);
+    put(s.nameFormat, o.nameFormat);
+    put(s.nameSep, o.nameSep);
+    if (o.order) {
+        s.sort1 = o.order->key;
+        s.sortRev1 = o.order->reverse;
+    }
+    if (o.then) {
+        s.sort2 = o.then->key;
+        s.sortRev2 = o.then->reverse;
+    }
+}
+
+std::string helpText()
+{
+    std::ostringstream out;
+    out << "Usage: zelvoni-cli [OPTIONS] [MUSIC_FOLDER]\n"
+           "\n"
+           "Writes an M3U playlist for every folder below MUSIC_FOLDER that holds media\n"
+           "files. The run starts from the settings saved by the Zelvoni dialog;\n"
+           "MUSIC_FOLDER and the options below override them for this run only. The\n"
+           "settings file is never written. Existing files are never overwritten: a taken\n"
+           "playlist name gets a number.\n"
+           "\n"
+        << visibleOptions()
+        << "\n"
+           "Write a value that begins with a dash as --option=VALUE, and a MUSIC_FOLDER that\n"
+           "begins with a dash after \"--\".\n"
+           "\n"
+           "Exit status:\n"
+           "  0   playlists written; the summary is on standard output\n"
+           "  1   the prefix contains illegal characters\n"
+           "  2   the music folder is not a folder\n"
+           "  3   no matching files found\n"
+           "  4   the custom playlist folder could not be created\n"
+           "  5   the music folder's files could not be read\n"
+           "  64  bad command line\n"
+           "  73  the run succeeded but the error log could not be written\n"
+           "  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP), after the run finished, so\n"
+           "         that no playlist is left half-written; a second signal stops at once\n";
+    // The option table pads wrapped lines with blanks; none should end a line.
+    std::string help;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);)
+        help += line.erase(line.find_last_not_of(' ') + 1) + "\n";
+    return help;
+}
+
+std::string versionText()
+{
+    using boost::lexical_cast;
+    return "zelvoni-cli " + lexical_cast<std::string>(ZELVONI_VERSION_MAJOR) + "." +
+           lexical_cast<std::string>(ZELVONI_VERSION_MINOR) + "." +
+           lexical_cast<std::string>(ZELVONI_VERSION_PATCH) + "." +
+           lexical_cast<std::string>(ZELVONI_VERSION_TWEAK) + "\n";
+}
+
+}  // namespace zelvoni

@@ -1,2 +1,65 @@
-// Command-line options of zelvoni-cli.
+// Command-line options of zelvoni-cli: parsing, and applying them over the saved settings.
 #pragma once
+
+#include "settings/settingstable.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace zelvoni {
+
+// Exit status for a bad command line (an unknown option, a missing or bad value, a conflict).
+constexpr int kExitUsage = 64;
+// Exit status when the run succeeded but the requested error log could not be written.
+constexpr int kExitCannotWriteLog = 73;
+
+// A bad command line; the message names the option or value at fault.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One file order given as KEY[:reverse].
+struct OrderOption {
+    int key = 0;          // SortKey
+    bool reverse = false;
+};
+
+// What the command line asks for. Every setting is optional: an option that is absent leaves
+// the saved value as it is.
+struct CliOptions {
+    bool help = false;
+    bool version = false;
+
+    std::optional<std::string> settingsFile;  // --settings FILE
+    bool noSettings = false;                  // --no-settings
+    std::optional<std::string> errorLog;      // --error-log FILE
+
+    std::optional<std::string> srcDir;        // MUSIC_FOLDER
+    std::optional<int> destType;
+    std::optional<std::string> custDest;
+    std::optional<std::string> prefix;
+    std::optional<std::string> exts;
+    std::optional<bool> recurse;
+    std::optional<bool> delPrev;
+    std::optional<int> plFormat;
+    std::optional<int> nameFormat;
+    std::optional<std::string> nameSep;
+    std::optional<OrderOption> order;         // sort1, sortRev1
+    std::optional<OrderOption> then;          // sort2, sortRev2
+};
+
+// Parses the arguments after the program name. Throws UsageError for a bad command line.
+CliOptions parseCommandLine(int argc, const char* const argv[]);
+
+// Puts every option that was given over the corresponding setting.
+void applyOptions(const CliOptions& options, Settings& settings);
+
+// The text of --help: usage, every option with its values, and the exit statuses.
+std::string helpText();
+
+// The text of --version: "zelvoni-cli" and the program's version.
+std::string versionText();
+
+}  // namespace zelvoni

@@ -8,6 +8,7 @@
 
 #include <QDialogButtonBox>
 #include <QFocusEvent>
+#include <QShowEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +38,7 @@ QString headingText()
     values["ver"] = formatFileVersion(info.fileVersion());
     values["descr"] = info.stringValue("FileDescription");
     values["copy"] = info.stringValue("LegalCopyright");
-    return QString::fromStdString(expandPlaceholders(kHeadingTemplate, values));
+    return fromNativeText(expandPlaceholders(kHeadingTemplate, values));
 }
 
 // One line of the library list: the name and version, linked to the home page.
@@ -72,10 +73,18 @@ class LinkLabel : public QLabel {
     }
 };
 
-QLabel* plainLabel(const QString& name, const QString& text, Qt::Alignment alignment)
+// Control ids of the dialog, by which tests and the code find its controls.
+constexpr int IDC_ABOUT_INFO = 1029;
+constexpr int IDC_ABOUT_ICON = 1031;
+constexpr int IDC_ABOUT_LIBRARIES = 1034;
+constexpr int IDC_ABOUT_LABELS = 1035;
+constexpr int IDC_ABOUT_HEADING = 1036;
+constexpr int IDOK = 1;
+
+QLabel* plainLabel(int id, const char* name, const QString& text, Qt::Alignment alignment)
 {
     auto* label = new QLabel(text);
-    label->setObjectName(name);
+    setControlId(label, id, name);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment | Qt::AlignTop);
     return label;
@@ -90,16 +99,18 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner)
 
     // The icon at 48 pixels; without it the picture keeps its frame.
     auto* icon = new QLabel;
-    icon->setObjectName("IDC_ABOUT_ICON");
+    setControlId(icon, IDC_ABOUT_ICON, "IDC_ABOUT_ICON");
     icon->setAlignment(Qt::AlignCenter);
     icon->setMinimumSize(56, 52);
+    initResources();
     const QPixmap pixmap(":/icons/app-48.png");
     if (pixmap.isNull())
         icon->setFrameShape(QFrame::Box);
     else
         icon->setPixmap(pixmap.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
-    auto* heading = plainLabel("IDC_ABOUT_HEADING", headingText(), Qt::AlignLeft);
+    auto* heading =
+        plainLabel(IDC_ABOUT_HEADING, "IDC_ABOUT_HEADING", headingText(), Qt::AlignLeft);
     heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* line = new QFrame;
@@ -108,9 +119,9 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner)
 
     // Captions and values line up line by line: both labels use the same font and start at
     // the top.
-    auto* labels = plainLabel("IDC_ABOUT_LABELS",
+    auto* labels = plainLabel(IDC_ABOUT_LABELS, "IDC_ABOUT_LABELS",
                               "Release date:\nBuild info:\nLicense:\nContact:", Qt::AlignRight);
-    auto* info = plainLabel("IDC_ABOUT_INFO",
+    auto* info = plainLabel(IDC_ABOUT_INFO, "IDC_ABOUT_INFO",
                             QString::fromUtf8(ZELVONI_RELEASE_DATE "\n" ZELVONI_BUILD_INFO
                                                                    "\n" ZELVONI_LICENSE
                                                                    "\n" ZELVONI_CONTACT),
@@ -120,7 +131,7 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner)
 
     // Tab reaches each link and Enter opens it, as does a click.
     auto* libraries = new LinkLabel(librariesText());
-    libraries->setObjectName("IDC_ABOUT_LIBRARIES");
+    setControlId(libraries, IDC_ABOUT_LIBRARIES, "IDC_ABOUT_LIBRARIES");
     libraries->setTextFormat(Qt::RichText);
     libraries->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     libraries->setOpenExternalLinks(false);
@@ -134,7 +145,7 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner)
     librariesLayout->addWidget(libraries);
 
     auto* ok = new QPushButton("OK");
-    ok->setObjectName("IDOK");
+    setControlId(ok, IDOK, "IDOK");
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -159,6 +170,15 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner)
     setTabOrder(info, libraries);
     setTabOrder(libraries, ok);
     ok->setFocus();
+}
+
+void AboutDialog::showEvent(QShowEvent* event)
+{
+    // Placed here rather than at construction, so the owner's current place counts; the window
+    // is not on screen yet, so it does not jump.
+    if (!event->spontaneous())
+        centerOnParent(this);
+    QDialog::showEvent(event);
 }
 
 void AboutDialog::openLink(const QString& address)

@@ -15,7 +15,11 @@ class AboutDialog : public QDialog {
     // Builds the dialog, filled and with the focus on OK, centred over `owner`.
     explicit AboutDialog(QWidget* owner);
 
-  private:
+  protected:
+    // Centres the dialog over its owner each time it is shown.
+    void showEvent(QShowEvent* event) override;
+
+private:
     // Opens a library's home page in the default browser; says so when that fails.
     void openLink(const QString& address);
 };

@@ -3,7 +3,6 @@
 #include "engine/errorlog.h"
 #include "ui/dialogutils.h"
 
-#include <QFile>
 #include <QFileDialog>
 
 namespace zelvoni {
@@ -54,9 +53,10 @@ void saveErrorLog(QWidget* owner, const std::vector<ConversionIssue>& issues)
     lastLogPath() = chosen;
 
     std::string reason;
-    if (!saveErrorLogFile(QFile::encodeName(chosen).toStdString(), issues, &reason))
-        showError(owner, QString("Could not write the error log %1:\n%2")
-                             .arg(chosen, QString::fromLocal8Bit(reason.c_str())));
+    if (!saveErrorLogFile(toNativePath(chosen), issues, &reason))
+        showError(
+            owner,
+            QString("Could not write the error log %1:\n%2").arg(chosen, fromNativeText(reason)));
 }
 
 } // namespace zelvoni
