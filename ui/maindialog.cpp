@@ -146,7 +146,15 @@ void MainDialog::buildControls()
         // No button reacts to Enter: a press in a field must not start anything.
         b->setAutoDefault(false);
         b->setDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, id] { onButtonClicked(id); });
+        connect(b, &QPushButton::clicked, this, [this, id] {
+            // A command that fails unexpectedly (the job reports its own failures as a status)
+            // is reported, and the dialog with the user's settings stays usable.
+            try {
+                onButtonClicked(id);
+            } catch (const std::exception& e) {
+                showError(this, fromNativeText(e.what()));
+            }
+        });
         return b;
     };
 
@@ -448,14 +456,9 @@ void MainDialog::createPlaylists()
     std::vector<ConversionIssue> issues;
     std::string failure;
     JobStatus status;
-    try {
+    {
         WaitCursor wait;
         status = runJob(settings, stats, issues, &failure);
-    } catch (const std::exception& e) {
-        // The job reports its failures as a status; anything it still throws must not end the
-        // program with the user's settings unsaved.
-        showError(this, fromNativeText(e.what()));
-        return;
     }
     if (status != JobStatus::Ok) {
         const StatusMessage message = statusMessage(status, failure);
