@@ -32,7 +32,7 @@ namespace {
 
 // Keeps the wait cursor up while a run blocks the dialog.
 class WaitCursor {
-public:
+  public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
@@ -76,7 +76,7 @@ QVBoxLayout* captioned(QLabel* label, QWidget* control, QWidget* below = nullptr
     return column;
 }
 
-}  // namespace
+} // namespace
 
 void enableIfSelected(QWidget* dialog, int listId, int index,
                       std::initializer_list<ControlEntry> entries)
@@ -266,10 +266,10 @@ void MainDialog::buildControls()
     top->addLayout(right);
 
     // Tab order of the controls; "Create playlists" comes between the two option boxes.
-    QWidget* const order[] = {source,   browseSource, extensions, saveTo,     format,
-                              custom,   browseCustom, name,       prefix,     separator,
-                              order1,   reverse1,     order2,     reverse2,   subfolders,
-                              create,   deletePrevious, help,     about,      close};
+    QWidget* const order[] = {source, browseSource,   extensions, saveTo,   format,
+                              custom, browseCustom,   name,       prefix,   separator,
+                              order1, reverse1,       order2,     reverse2, subfolders,
+                              create, deletePrevious, help,       about,    close};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -318,10 +318,10 @@ void MainDialog::loadSettings()
 
     putItemText(this, IDC_EDIT_SEPARATOR, fromNativeText(s.nameSep));
 
-    const QStringList orders = {"None",           "File: name",        "File: size",
-                                "File: create date", "File: modify date", "Tag: title",
-                                "Tag: artist",    "Tag: album",        "Tag: comment",
-                                "Tag: genre",     "Tag: year",         "Tag: track"};
+    const QStringList orders = {
+        "None",       "File: name",  "File: size", "File: create date", "File: modify date",
+        "Tag: title", "Tag: artist", "Tag: album", "Tag: comment",      "Tag: genre",
+        "Tag: year",  "Tag: track"};
     ComboBox(list(IDC_COMBO_ORDER1)).addAll(orders);
     ComboBox(list(IDC_COMBO_ORDER2)).addAll(orders);
     list(IDC_COMBO_ORDER1)->setCurrentIndex(s.sort1);
@@ -353,7 +353,10 @@ Settings MainDialog::currentSettings() const
     return s;
 }
 
-void MainDialog::saveSettings() { saveSettingsFile(iniFilePath(), currentSettings()); }
+void MainDialog::saveSettings()
+{
+    saveSettingsFile(iniFilePath(), currentSettings());
+}
 
 void MainDialog::applySaveToRule()
 {
@@ -379,7 +382,10 @@ void MainDialog::done(int result)
     QDialog::done(result);
 }
 
-void MainDialog::reject() { done(IDCANCEL); }
+void MainDialog::reject()
+{
+    done(IDCANCEL);
+}
 
 bool MainDialog::event(QEvent* event)
 {
@@ -481,4 +487,4 @@ void MainDialog::openHelp()
         showError(this, "Could not open help file.");
 }
 
-}  // namespace zelvoni
+} // namespace zelvoni

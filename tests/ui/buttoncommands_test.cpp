@@ -21,15 +21,21 @@ namespace fs = boost::filesystem;
 using test::writeFile;
 
 class ButtonCommandsTest : public test::DialogHarness {
-protected:
+  protected:
     void TearDown() override
     {
         setSaveFileChooser({});
         DialogHarness::TearDown();
     }
 
-    static QLineEdit* edit(const QWidget& d, const char* name) { return d.findChild<QLineEdit*>(name); }
-    static QComboBox* list(const QWidget& d, const char* name) { return d.findChild<QComboBox*>(name); }
+    static QLineEdit* edit(const QWidget& d, const char* name)
+    {
+        return d.findChild<QLineEdit*>(name);
+    }
+    static QComboBox* list(const QWidget& d, const char* name)
+    {
+        return d.findChild<QComboBox*>(name);
+    }
     static void click(const QWidget& d, const char* name)
     {
         QTest::mouseClick(d.findChild<QPushButton*>(name), Qt::LeftButton);
@@ -125,11 +131,11 @@ TEST_F(ButtonCommandsTest, ASuccessfulRunShowsTheThreeCounters)
 TEST_F(ButtonCommandsTest, IssuesOfARunOfferTheErrorLogAndOnlyOkSavesIt)
 {
     const fs::path music = dir / "music";
-    writeFile(music / "\xE6\x97\xA5\xE6\x9C\xAC" / "\xD0\x96.mp3");  // not representable in Latin-1
+    writeFile(music / "\xE6\x97\xA5\xE6\x9C\xAC" / "\xD0\x96.mp3"); // not representable in Latin-1
     int chooserCalls = 0;
     setSaveFileChooser([&](QWidget*, const QString&) {
         ++chooserCalls;
-        return QString();  // the save dialog is cancelled
+        return QString(); // the save dialog is cancelled
     });
     for (const auto choice : {QMessageBox::Cancel, QMessageBox::Ok}) {
         messages.clear();
@@ -173,8 +179,8 @@ TEST_F(ButtonCommandsTest, RunParametersAreReadAsTheFieldsShowThemEvenWhenDisabl
 {
     MainDialog dialog;
     edit(dialog, "IDC_EDIT_SOURCE")->setText(" /media/music ");
-    edit(dialog, "IDC_EDIT_CUSTOM_FOLDER")->setText("/media/lists");  // disabled: Source folder
-    edit(dialog, "IDC_EDIT_SEPARATOR")->setText("_");                 // disabled: Folder
+    edit(dialog, "IDC_EDIT_CUSTOM_FOLDER")->setText("/media/lists"); // disabled: Source folder
+    edit(dialog, "IDC_EDIT_SEPARATOR")->setText("_");                // disabled: Folder
     edit(dialog, "IDC_EDIT_EXTENSIONS")->setText("mp3  .OGG\tflac ");
     list(dialog, "IDC_COMBO_ORDER1")->setCurrentIndex(6);
     ASSERT_FALSE(edit(dialog, "IDC_EDIT_CUSTOM_FOLDER")->isEnabled());
@@ -223,8 +229,9 @@ TEST_F(ButtonCommandsTest, HelpFileIsFoundBesideTheProgramOrInItsShareFolder)
     EXPECT_EQ(findHelpFile(""), "");
 
     writeFile(dir / "prefix" / "share" / "zelvoni" / "readme.htm");
-    EXPECT_EQ(findHelpFile(program), (dir / "prefix" / "share" / "zelvoni" / "readme.htm").string());
-    fs::create_directories(bin / "readme.htm");  // a folder of that name counts as well
+    EXPECT_EQ(findHelpFile(program),
+              (dir / "prefix" / "share" / "zelvoni" / "readme.htm").string());
+    fs::create_directories(bin / "readme.htm"); // a folder of that name counts as well
     EXPECT_EQ(findHelpFile(program), (bin / "readme.htm").string());
 }
 
@@ -245,5 +252,5 @@ TEST_F(ButtonCommandsTest, HelpWithoutAHelpFileSaysSo)
     EXPECT_TRUE(opened.empty());
 }
 
-}  // namespace
-}  // namespace zelvoni
+} // namespace
+} // namespace zelvoni

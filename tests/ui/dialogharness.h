@@ -25,7 +25,7 @@ struct ShownMessage {
 };
 
 class DialogHarness : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         overrideIniFilePath(iniPath());
@@ -55,7 +55,7 @@ protected:
     std::vector<ShownMessage> messages;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
     std::vector<QString> browsedFrom;
-    QString chosenFolder;  // "" answers the folder browser with Cancel
+    QString chosenFolder; // "" answers the folder browser with Cancel
 };
 
-}  // namespace zelvoni::test
+} // namespace zelvoni::test

@@ -84,5 +84,5 @@ TEST(DialogUtilsTest, DroppedFilesKeepTheOrderAndGiveEmptyForRemoteItems)
     EXPECT_TRUE(droppedFiles({}).empty());
 }
 
-}  // namespace
-}  // namespace zelvoni
+} // namespace
+} // namespace zelvoni

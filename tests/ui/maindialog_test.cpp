@@ -23,16 +23,25 @@ namespace {
 using test::writeFile;
 
 class MainDialogTest : public test::DialogHarness {
-protected:
+  protected:
     template <class T> static T* control(const QWidget& dialog, const char* name)
     {
         T* found = dialog.findChild<T*>(name);
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    static QLineEdit* edit(const QWidget& d, const char* name) { return control<QLineEdit>(d, name); }
-    static QComboBox* list(const QWidget& d, const char* name) { return control<QComboBox>(d, name); }
-    static QCheckBox* box(const QWidget& d, const char* name) { return control<QCheckBox>(d, name); }
+    static QLineEdit* edit(const QWidget& d, const char* name)
+    {
+        return control<QLineEdit>(d, name);
+    }
+    static QComboBox* list(const QWidget& d, const char* name)
+    {
+        return control<QComboBox>(d, name);
+    }
+    static QCheckBox* box(const QWidget& d, const char* name)
+    {
+        return control<QCheckBox>(d, name);
+    }
     static QPushButton* button(const QWidget& d, const char* name)
     {
         return control<QPushButton>(d, name);
@@ -119,9 +128,10 @@ TEST_F(MainDialogTest, ListsHoldTheirItemsInIndexOrder)
     EXPECT_EQ(items("IDC_COMBO_NAME"),
               QStringList({"Folder", "Parent - Folder", "Folder - Parent",
                            "Grandparent - Parent - Folder", "Folder - Parent - Grandparent"}));
-    const QStringList orders = {"None",         "File: name",  "File: size",  "File: create date",
-                                "File: modify date", "Tag: title", "Tag: artist", "Tag: album",
-                                "Tag: comment", "Tag: genre",  "Tag: year",   "Tag: track"};
+    const QStringList orders = {
+        "None",       "File: name",  "File: size", "File: create date", "File: modify date",
+        "Tag: title", "Tag: artist", "Tag: album", "Tag: comment",      "Tag: genre",
+        "Tag: year",  "Tag: track"};
     EXPECT_EQ(items("IDC_COMBO_ORDER1"), orders);
     EXPECT_EQ(items("IDC_COMBO_ORDER2"), orders);
 }
@@ -187,14 +197,26 @@ TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
     }
 
     // "Create playlists" comes between the two option boxes.
-    const QStringList expected = {
-        "IDC_EDIT_SOURCE",      "IDC_BTN_BROWSE_SOURCE", "IDC_EDIT_EXTENSIONS",
-        "IDC_COMBO_SAVE_TO",    "IDC_COMBO_FORMAT",      "IDC_EDIT_CUSTOM_FOLDER",
-        "IDC_BTN_BROWSE_CUSTOM", "IDC_COMBO_NAME",       "IDC_EDIT_PREFIX",
-        "IDC_EDIT_SEPARATOR",   "IDC_COMBO_ORDER1",      "IDC_CHECK_REVERSE1",
-        "IDC_COMBO_ORDER2",     "IDC_CHECK_REVERSE2",    "IDC_CHECK_SUBFOLDERS",
-        "IDC_BTN_CREATE",       "IDC_CHECK_DELETE_PREVIOUS", "IDC_BTN_HELP",
-        "IDC_BTN_ABOUT",        "IDC_BTN_CLOSE"};
+    const QStringList expected = {"IDC_EDIT_SOURCE",
+                                  "IDC_BTN_BROWSE_SOURCE",
+                                  "IDC_EDIT_EXTENSIONS",
+                                  "IDC_COMBO_SAVE_TO",
+                                  "IDC_COMBO_FORMAT",
+                                  "IDC_EDIT_CUSTOM_FOLDER",
+                                  "IDC_BTN_BROWSE_CUSTOM",
+                                  "IDC_COMBO_NAME",
+                                  "IDC_EDIT_PREFIX",
+                                  "IDC_EDIT_SEPARATOR",
+                                  "IDC_COMBO_ORDER1",
+                                  "IDC_CHECK_REVERSE1",
+                                  "IDC_COMBO_ORDER2",
+                                  "IDC_CHECK_REVERSE2",
+                                  "IDC_CHECK_SUBFOLDERS",
+                                  "IDC_BTN_CREATE",
+                                  "IDC_CHECK_DELETE_PREVIOUS",
+                                  "IDC_BTN_HELP",
+                                  "IDC_BTN_ABOUT",
+                                  "IDC_BTN_CLOSE"};
     QStringList chain;
     QWidget* first = edit(dialog, "IDC_EDIT_SOURCE");
     QWidget* w = first;
@@ -343,9 +365,8 @@ TEST_F(MainDialogTest, EveryCloseSavesAllSettingsOnceWithTheResultTwo)
         const std::string ini = test::readFile(iniPath());
         for (const char* line :
              {"srcDir=/media/music", "destType=1", "custDest=", "prefix=~",
-              "exts=mp3 wma ogg flac wav", "recurse=0", "delPrev=0", "plFormat=4",
-              "nameFormat=0", "nameSep=\" - \"", "sort1=0", "sort2=11", "sortRev1=0",
-              "sortRev2=1"})
+              "exts=mp3 wma ogg flac wav", "recurse=0", "delPrev=0", "plFormat=4", "nameFormat=0",
+              "nameSep=\" - \"", "sort1=0", "sort2=11", "sortRev1=0", "sortRev2=1"})
             EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
 
         // The next start finds everything as it was left.
@@ -354,5 +375,5 @@ TEST_F(MainDialogTest, EveryCloseSavesAllSettingsOnceWithTheResultTwo)
     }
 }
 
-}  // namespace
-}  // namespace zelvoni
+} // namespace
+} // namespace zelvoni

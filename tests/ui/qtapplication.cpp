@@ -8,7 +8,7 @@
 namespace {
 
 class QtApplicationEnvironment : public testing::Environment {
-public:
+  public:
     void SetUp() override
     {
         static int argc = 1;
@@ -24,11 +24,11 @@ public:
         app_ = nullptr;
     }
 
-private:
+  private:
     QApplication* app_ = nullptr;
 };
 
 [[maybe_unused]] testing::Environment* const environment =
     testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
-}  // namespace
+} // namespace
