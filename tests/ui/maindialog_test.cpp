@@ -242,6 +242,24 @@ TEST_F(MainDialogTest, StoredListSelectionsDecideTheEnabledControls)
     EXPECT_EQ(edit(dialog, "IDC_EDIT_SEPARATOR")->text(), "_");
 }
 
+TEST_F(MainDialogTest, StoredTextsAreShownAsTheStoreGivesThemAndWrittenBackSo)
+{
+    // A file edited on Windows (CR LF), with a quoted value that keeps its blanks and a prefix
+    // stored empty.
+    writeFile(iniPath(), "[]\r\nsrcDir=\" /media/my music \"\r\nprefix=\r\nnameSep=_\r\n");
+    {
+        MainDialog dialog;
+        EXPECT_EQ(edit(dialog, "IDC_EDIT_SOURCE")->text(), " /media/my music ");
+        EXPECT_EQ(edit(dialog, "IDC_EDIT_PREFIX")->text(), "");
+        EXPECT_EQ(edit(dialog, "IDC_EDIT_SEPARATOR")->text(), "_");
+        dialog.show();
+        dialog.close();
+    }
+    MainDialog again;
+    EXPECT_EQ(edit(again, "IDC_EDIT_SOURCE")->text(), " /media/my music ");
+    EXPECT_EQ(edit(again, "IDC_EDIT_PREFIX")->text(), "");
+}
+
 TEST_F(MainDialogTest, EnablingRulesFollowTheSelectionAndKeepTypedText)
 {
     MainDialog dialog;
