@@ -244,7 +244,7 @@ TEST_F(MainDialogTest, StoredListSelectionsDecideTheEnabledControls)
 
 TEST_F(MainDialogTest, StoredTextsAreShownAsTheStoreGivesThemAndWrittenBackSo)
 {
-    // A file edited on Windows (CR LF), with a quoted value that keeps its blanks and a prefix
+    // A file with CR LF line ends, with a quoted value that keeps its blanks and a prefix
     // stored empty.
     writeFile(iniPath(), "[]\r\nsrcDir=\" /media/my music \"\r\nprefix=\r\nnameSep=_\r\n");
     {
