@@ -1,9 +1,62 @@
 #include "ui/errorlogdialog.h"
 
-// Placeholder until the error log lands: nothing is saved.
+#include "engine/errorlog.h"
+#include "ui/dialogutils.h"
+
+#include <QFileDialog>
 
 namespace zelvoni {
 
-void saveErrorLog(QWidget*, const std::vector<ConversionIssue>&) {}
+namespace {
 
-}  // namespace zelvoni
+SaveFileChooser& saveFileChooser()
+{
+    static SaveFileChooser chooser;
+    return chooser;
+}
+
+// The path chosen last in this program run: the next save dialog opens on it.
+QString& lastLogPath()
+{
+    static QString path;
+    return path;
+}
+
+// The save dialog: asks before replacing a file and adds ".log" to a name typed without an
+// extension.
+QString chooseWithFileDialog(QWidget* owner, const QString& initialPath)
+{
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix("log");
+    if (!initialPath.isEmpty())
+        dialog.selectFile(initialPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+void setSaveFileChooser(SaveFileChooser chooser)
+{
+    saveFileChooser() = std::move(chooser);
+}
+
+void saveErrorLog(QWidget* owner, const std::vector<ConversionIssue>& issues)
+{
+    const QString chosen = saveFileChooser() ? saveFileChooser()(owner, lastLogPath())
+                                             : chooseWithFileDialog(owner, lastLogPath());
+    if (chosen.isEmpty())
+        return;
+    lastLogPath() = chosen;
+
+    std::string reason;
+    if (!saveErrorLogFile(toNativePath(chosen), issues, &reason))
+        showError(
+            owner,
+            QString("Could not write the error log %1:\n%2").arg(chosen, fromNativeText(reason)));
+}
+
+} // namespace zelvoni

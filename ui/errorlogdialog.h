@@ -3,6 +3,9 @@
 
 #include "engine/jobsettings.h"
 
+#include <QString>
+
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -13,4 +16,11 @@ namespace zelvoni {
 // log there. Cancelling writes nothing; a log that cannot be written is reported in an error box.
 void saveErrorLog(QWidget* owner, const std::vector<ConversionIssue>& issues);
 
-}  // namespace zelvoni
+// Asks the user where to save the log, starting at `initialPath` (empty on the first save of the
+// program run); returns the chosen path, or an empty text when the user cancels.
+using SaveFileChooser = std::function<QString(QWidget* owner, const QString& initialPath)>;
+
+// Replaces the save dialog (tests answer it here); an empty chooser restores the real one.
+void setSaveFileChooser(SaveFileChooser chooser);
+
+} // namespace zelvoni
