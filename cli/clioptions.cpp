@@ -2,6 +2,7 @@
 
 #include "buildinfo.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/program_options.hpp>
 
@@ -158,6 +159,15 @@ std::optional<std::string> text(const po::variables_map& vm, const char* name)
     return vm[name].as<std::string>();
 }
 
+// A folder typed on the command line is relative to the shell's working folder. The run needs it
+// absolute: entries in a custom folder are absolute paths, and names take the real parent folders.
+std::string commandLineFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return folder;
+    return boost::filesystem::absolute(folder).string();
+}
+
 std::optional<bool> flag(const po::variables_map& vm, const char* on, const char* off)
 {
     refuseBoth(vm, on, off);
@@ -209,11 +219,12 @@ CliOptions parseCommandLine(int argc, const char* const argv[])
         if (folders.size() > 1)
             throw UsageError("only one MUSIC_FOLDER may be given, not '" + folders[0] + "' and '" +
                              folders[1] + "'");
-        options.srcDir = folders.front();
+        options.srcDir = commandLineFolder(folders.front());
     }
     if (auto where = text(vm, "save-to"))
         options.destType = choose(kWhere, "save-to", *where, "WHERE");
-    options.custDest = text(vm, "custom-folder");
+    if (auto folder = text(vm, "custom-folder"))
+        options.custDest = commandLineFolder(*folder);
     options.prefix = text(vm, "prefix");
     options.exts = text(vm, "extensions");
     options.recurse = flag(vm, "recurse", "no-recurse");

@@ -69,6 +69,21 @@ TEST_F(CliRun, SecondarySortKeyAndCustomFolder)
               kHead + music.string() + "/b.mp3\r\n" + music.string() + "/a.mp3\r\n");
 }
 
+TEST_F(CliRun, RelativeFoldersAreTakenFromTheWorkingFolder)
+{
+    // A relative music folder still gives entries that find the files from the custom folder,
+    // and names that use the real parent folder.
+    CliLaunch launch;
+    launch.workingDirectory = dir.path().string();
+    const auto result = runCli({"--no-settings", "--save-to", "custom", "--custom-folder", "lists",
+                                "--name", "parent-folder", "music/"},
+                               launch);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const std::string parent = dir.path().filename().string();
+    EXPECT_EQ(readFile(dir / "lists" / ("~" + parent + " - music.m3u")),
+              kHead + music.string() + "/a.mp3\r\n" + music.string() + "/b.mp3\r\n");
+}
+
 TEST_F(CliRun, DeletePreviousReplacesTheLastRunsPlaylists)
 {
     ASSERT_EQ(runCli({"--no-settings", music.string()}).exitStatus, 0);
@@ -312,7 +327,7 @@ TEST_F(CliErrorLog, LogThatCannotBeWrittenIsReportedWithItsOwnStatus)
 {
     // The playlist and the captured output stay below 200 bytes; the log does not.
     const auto result =
-        runCli({"--no-settings", "--error-log", log.string(), music.string()}, CliLaunch{200});
+        runCli({"--no-settings", "--error-log", log.string(), music.string()}, CliLaunch{200, {}});
     EXPECT_EQ(result.exitStatus, 73);
     EXPECT_EQ(result.out, summary + issues + ".\n");
     EXPECT_EQ(result.err, "zelvoni-cli: could not write the error log '" + log.string() +

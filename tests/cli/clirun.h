@@ -33,6 +33,8 @@ struct CliResult {
 struct CliLaunch {
     // When set, files the child writes may not grow beyond this many bytes.
     std::optional<rlim_t> fileSizeLimit;
+    // When set, the child starts in this folder.
+    std::optional<std::string> workingDirectory;
 };
 
 class CliProcess {
@@ -62,6 +64,8 @@ class CliProcess {
                 const rlimit limit{*launch.fileSizeLimit, *launch.fileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
+            if (launch.workingDirectory && chdir(launch.workingDirectory->c_str()) != 0)
+                _exit(126);
             execv(cli, cargv.data());
             _exit(127);
         }
