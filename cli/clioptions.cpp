@@ -281,7 +281,8 @@ std::string helpText()
            "  4   the custom playlist folder could not be created\n"
            "  5   the music folder's files could not be read\n"
            "  64  bad command line\n"
-           "  73  the run succeeded but the error log could not be written\n"
+           "  70  the run stopped on an unexpected error (the message says which)\n"
+           "  73  some playlists or the error log could not be written (see standard error)\n"
            "  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP), after the run finished, so\n"
            "         that no playlist is left half-written; a second signal stops at once\n";
     // The option table pads wrapped lines with blanks; none should end a line.

@@ -11,8 +11,11 @@ namespace zelvoni {
 
 // Exit status for a bad command line (an unknown option, a missing or bad value, a conflict).
 constexpr int kExitUsage = 64;
-// Exit status when the run succeeded but the requested error log could not be written.
-constexpr int kExitCannotWriteLog = 73;
+// Exit status when the run stopped on an error that the job does not report as a status.
+constexpr int kExitInternal = 70;
+// Exit status when the run went through but some of its files (playlists, the requested error
+// log) could not be written.
+constexpr int kExitCannotWrite = 73;
 
 // A bad command line; the message names the option or value at fault.
 class UsageError : public std::runtime_error {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
 
 namespace fs = boost::filesystem;
@@ -93,7 +94,16 @@ int main(int argc, char* argv[])
     JobStats stats;
     std::vector<ConversionIssue> issues;
     std::string failure;
-    const JobStatus status = runJob(toJobSettings(settings), stats, issues, &failure);
+    JobStatus status = JobStatus::Ok;
+    try {
+        status = runJob(toJobSettings(settings), stats, issues, &failure);
+    } catch (const std::exception& e) {
+        // The job reports what it foresees as a status; anything else (memory running out, a
+        // file-system error it does not handle) still ends the run with a message, not a crash.
+        std::cerr << "zelvoni-cli: the run stopped: " << e.what() << "\n";
+        guard.release();
+        return kExitInternal;
+    }
     if (status != JobStatus::Ok) {
         std::cerr << statusText(status, failure) << "\n";
         guard.release();
@@ -116,10 +126,18 @@ int main(int argc, char* argv[])
             std::cout.flush();
             std::cerr << "zelvoni-cli: could not write the error log '" << *options.errorLog
                       << "': " << error << "\n";
-            exitStatus = kExitCannotWriteLog;
+            exitStatus = kExitCannotWrite;
         }
     }
     std::cout.flush();
+    // The job counts a run whose playlists could not all be written as done; a script must not
+    // take that for success.
+    if (stats.playlistsFailed > 0) {
+        std::cerr << "zelvoni-cli: " << stats.playlistsFailed
+                  << (stats.playlistsFailed == 1 ? " playlist" : " playlists")
+                  << " could not be written\n";
+        exitStatus = kExitCannotWrite;
+    }
     guard.release();
     return exitStatus;
 }

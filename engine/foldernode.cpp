@@ -1,12 +1,12 @@
 #include "engine/foldernode.h"
 
 #include "ordering/sortfiles.h"
+#include "platform/folderentry.h"
 #include "platform/folderidentity.h"
 #include "platform/listingorder.h"
 
-#include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/exception.hpp>
-#include <boost/filesystem/file_status.hpp>
+#include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
 #include <string_view>
@@ -35,23 +35,31 @@ struct FolderNode::Scan {
 
 namespace {
 
-struct ListedEntry {
-    std::string name;
-    fs::directory_entry entry;
-};
-
-// The folder's entries, sorted into listing order. A failure to open or advance the listing
-// ends it; the entries read before are kept.
-std::vector<ListedEntry> listFolder(const fs::path& folder)
+// The folder's entries, sorted into listing order. A failure to open or read the listing ends
+// it; the entries read before are kept.
+std::vector<FolderEntry> sortedListing(const fs::path& folder)
 {
-    std::vector<ListedEntry> listed;
-    boost::system::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        listed.push_back({it->path().filename().string(), *it});
-    std::sort(listed.begin(), listed.end(), [](const ListedEntry& a, const ListedEntry& b) {
+    std::vector<FolderEntry> entries;
+    listFolder(folder, entries);
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
         return listingOrderLess(a.name, b.name);
     });
-    return listed;
+    return entries;
+}
+
+// Whether the entry is a regular file, links followed. The listing's own type answers without
+// a status query except for links and file systems that do not report types.
+bool isRegularFile(const FolderEntry& entry, const fs::path& path)
+{
+    switch (entry.type) {
+    case FolderEntry::Type::RegularFile:
+        return true;
+    case FolderEntry::Type::Link:
+    case FolderEntry::Type::Unknown:
+        return fs::is_regular_file(fs::status(path));
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -80,13 +88,13 @@ FolderNode::FolderNode(const fs::path& folder, Scan& scan) : name(folder.filenam
     if (enter) {
         scan.descent.push_back(*identity);
         try {
-            for (const ListedEntry& e : listFolder(folder)) {
-                const fs::file_status status = e.entry.status(); // links followed
-                if (fs::is_regular_file(status)) {
-                    if (scan.matches(e.name))
-                        files.push_back(e.name);
+            for (FolderEntry& entry : sortedListing(folder)) {
+                const fs::path path = folder / entry.name;
+                if (isRegularFile(entry, path)) {
+                    if (scan.matches(entry.name))
+                        files.push_back(std::move(entry.name));
                 } else {
-                    subfolders.push_back(FolderNode(e.entry.path(), scan));
+                    subfolders.push_back(FolderNode(path, scan));
                 }
             }
         } catch (const fs::filesystem_error&) {

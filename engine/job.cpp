@@ -14,6 +14,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include <sstream>
+#include <unordered_map>
 #include <string_view>
 
 namespace zelvoni {
@@ -41,14 +42,16 @@ bool isOneElement(const std::string& name)
     return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-// Creates the playlist at `wanted`, or at its first free numbered variant. A name taken between
-// probing and creating sends the search on to the next free name. Returns false when the file
+// Creates the playlist at `wanted`, or at its first free numbered variant from `number` on (1
+// is the plain name); `number` is left at the variant after the one taken. A name taken between
+// probing and creating sends the search on to the next variant. Returns false when the file
 // could not be written; nothing is then left behind.
-bool createPlaylist(const fs::path& wanted, const std::string& content)
+bool createPlaylist(const fs::path& wanted, const std::string& content, std::uint64_t& number)
 {
     try {
         for (;;) {
-            const fs::path target = uniquePlaylistPath(wanted);
+            const fs::path target = firstFreeVariant(wanted, number);
+            ++number;
             const boost::system::error_code ec = writeNewFile(target, content);
             if (ec != boost::system::errc::file_exists)
                 return !ec;
@@ -121,6 +124,9 @@ JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<Conve
     const int codePage = playlistCodePage(settings.plFormat);
     const std::string extension = playlistExtension(settings.plFormat);
     const bool byteOrderMark = playlistHasByteOrderMark(settings.plFormat);
+    // Per playlist path, the first variant this run has not taken yet: many folders of one name
+    // ("CD1") would otherwise probe every number taken before them again.
+    std::unordered_map<std::string, std::uint64_t> nextVariant;
     for (const PlaylistPlan& plan : plans) {
         const std::vector<std::string> entries =
             encodeEntries(entryPaths(plan, settings.destType, srcDir), codePage, issues);
@@ -129,12 +135,14 @@ JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<Conve
 
         const std::string name = playlistName(plan, srcDir, settings.nameFormat, settings.prefix,
                                               settings.nameSep);
-        const bool written =
-            isOneElement(name) &&
-            createPlaylist(playlistPath(plan, srcDir, settings.destType, custDest,
-                                        settings.nameFormat, extension, settings.prefix,
-                                        settings.nameSep),
-                           content.str());
+        bool written = false;
+        if (isOneElement(name)) {
+            const fs::path wanted =
+                playlistPath(plan, srcDir, settings.destType, custDest, settings.nameFormat,
+                             extension, settings.prefix, settings.nameSep);
+            auto variant = nextVariant.try_emplace(wanted.string(), 1).first;
+            written = createPlaylist(wanted, content.str(), variant->second);
+        }
         ++(written ? stats.playlistsCreated : stats.playlistsFailed);
     }
     return JobStatus::Ok;

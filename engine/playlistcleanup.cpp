@@ -20,6 +20,9 @@ std::int32_t deletePreviousPlaylists(const fs::path& folder)
         for (fs::recursive_directory_iterator it(folder), end; it != end; ++it) {
             if (!isPlaylistCandidate(*it) || !hasGeneratorMarker(it->path()))
                 continue;
+            // A regular file has nothing to descend into; without this the walk would ask for
+            // the status of the deleted file on its next step and fail.
+            it.disable_recursion_pending();
             boost::system::error_code ec;
             if (fs::remove(it->path(), ec) && !ec)
                 ++deleted;

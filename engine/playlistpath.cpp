@@ -90,10 +90,14 @@ fs::path numberedPath(const fs::path& file, std::uint64_t number)
 
 fs::path uniquePlaylistPath(const fs::path& file)
 {
-    if (!fs::exists(fs::symlink_status(file)))
-        return file;
-    for (std::uint64_t number = 2;; ++number) {
-        fs::path candidate = numberedPath(file, number);
+    std::uint64_t number = 1;
+    return firstFreeVariant(file, number);
+}
+
+fs::path firstFreeVariant(const fs::path& file, std::uint64_t& number)
+{
+    for (;; ++number) {
+        fs::path candidate = number <= 1 ? file : numberedPath(file, number);
         if (!fs::exists(fs::symlink_status(candidate)))
             return candidate;
     }

@@ -41,4 +41,11 @@ boost::filesystem::path numberedPath(const boost::filesystem::path& file, std::u
 // absence (for example a name too long for the file system).
 boost::filesystem::path uniquePlaylistPath(const boost::filesystem::path& file);
 
+// As uniquePlaylistPath, but the search starts at variant `number` of `file` (1 stands for the
+// plain name, 2 for " (2)" and so on) and `number` is set to the variant returned. A run that
+// has already taken the variants up to k of a name starts at k + 1 instead of probing them all
+// again.
+boost::filesystem::path firstFreeVariant(const boost::filesystem::path& file,
+                                         std::uint64_t& number);
+
 } // namespace zelvoni

@@ -49,7 +49,10 @@ public:
 
 private:
     Reader reader_;
-    std::map<boost::filesystem::path, TagInfo> entries_;
+    // Keyed by the path's native text: the scan spells each file's path one way (its folder's
+    // path joined with its name), and comparing that text is far cheaper than comparing paths
+    // element by element, which a run of ten thousand files would do some million times.
+    std::map<std::string, TagInfo, std::less<>> entries_;
 };
 
 }  // namespace zelvoni

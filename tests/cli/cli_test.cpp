@@ -83,6 +83,17 @@ TEST_F(CliRun, DeletePreviousReplacesTheLastRunsPlaylists)
                                         "~music.m3u", "~sub (2).m3u", "~sub.m3u"}));
 }
 
+TEST_F(CliRun, PlaylistsThatCannotBeWrittenFailTheRun)
+{
+    writeFile(dir / "lists", "a file, not a folder");
+    const auto result = runCli({"--no-settings", "--save-to", "custom", "--custom-folder",
+                                (dir / "lists").string(), music.string()});
+    EXPECT_EQ(result.exitStatus, 73);
+    EXPECT_EQ(result.out, "Files found: 3\nPlaylists created: 0\nOld playlists deleted: 0\n"
+                          "Playlists not written: 2\n");
+    EXPECT_EQ(result.err, "zelvoni-cli: 2 playlists could not be written\n");
+}
+
 // Odd bytes in arguments reach the file system unchanged: a folder whose name begins with a
 // dash, holds quotes, blanks and a byte that is not UTF-8; an empty prefix given as "--prefix=".
 TEST(CliArguments, PassesOddNamesAndEmptyValuesThrough)
@@ -217,20 +228,24 @@ TEST(CliInfo, VersionPrintsTheBuildsVersion)
                               std::to_string(ZELVONI_VERSION_TWEAK) + "\n");
 }
 
-// Entries that Latin-1 cannot hold: "日本.mp3", "曲.mp3".
+// Ten entries that Latin-1 cannot hold: "曲0.mp3" to "曲9.mp3".
 class CliErrorLog : public testing::Test {
 protected:
     CliErrorLog()
     {
-        writeFile(music / "\xE6\x97\xA5\xE6\x9C\xAC.mp3");
-        writeFile(music / "\xE6\x9B\xB2.mp3");
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            const std::string name = std::string("\xE6\x9B\xB2") + digit + ".mp3";
+            writeFile(music / name);
+            logLines += "    " + name + "\r\n";
+        }
     }
     TempDir dir;
     const fs::path music = dir / "music";
     const fs::path log = dir / "run.log";
-    const std::string summary = "Files found: 2\nPlaylists created: 1\nOld playlists deleted: 0\n";
+    std::string logLines;
+    const std::string summary = "Files found: 10\nPlaylists created: 1\nOld playlists deleted: 0\n";
     const std::string issues =
-        "2 entries could not be properly converted to the requested playlist encoding";
+        "10 entries could not be properly converted to the requested playlist encoding";
 };
 
 TEST_F(CliErrorLog, WithoutErrorLogSaysHowToGetOne)
@@ -248,16 +263,15 @@ TEST_F(CliErrorLog, WritesTheLogAndSaysWhere)
     EXPECT_EQ(readFile(log), "\xEF\xBB\xBF"
                              "Zelvoni error log\r\n\r\n"
                              "The following items could not be properly converted to the "
-                             "requested playlist encoding:\r\n"
-                             "    \xE6\x97\xA5\xE6\x9C\xAC.mp3\r\n"
-                             "    \xE6\x9B\xB2.mp3\r\n");
+                             "requested playlist encoding:\r\n" +
+                                 logLines);
 }
 
 TEST_F(CliErrorLog, LogThatCannotBeWrittenIsReportedWithItsOwnStatus)
 {
-    // Playlists of this run stay below 100 bytes; the log's header alone is longer.
+    // The playlist and the captured output stay below 200 bytes; the log does not.
     const auto result = runCli({"--no-settings", "--error-log", log.string(), music.string()},
-                               CliLaunch{100});
+                               CliLaunch{200});
     EXPECT_EQ(result.exitStatus, 73);
     EXPECT_EQ(result.out, summary + issues + ".\n");
     EXPECT_EQ(result.err,

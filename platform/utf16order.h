@@ -1,0 +1,18 @@
+// Ordering of native (UTF-8) text by UTF-16 code units.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelvoni {
+
+// The UTF-16 code units of native text. Valid UTF-8 is decoded (a character above U+FFFF gives
+// its surrogate pair); every byte that is not part of a valid UTF-8 sequence gives the code unit
+// 0xDC00 + the byte's value, so that any byte string has a definite place in the order.
+std::u16string utf16CodeUnits(std::string_view text);
+
+// True when `a` comes before `b` comparing their UTF-16 code units (see utf16CodeUnits) as
+// unsigned numbers, a proper prefix first. No case folding, no locale, no numeric awareness.
+bool utf16Less(std::string_view a, std::string_view b);
+
+}  // namespace zelvoni

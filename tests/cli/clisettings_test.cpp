@@ -1,0 +1,78 @@
+// zelvoni-cli over a settings file written by hand: the saved values set the run, options and a
+// positional folder override them, and the file is never written.
+#include "clirun.h"
+
+#include <gtest/gtest.h>
+
+namespace zelvoni {
+namespace {
+
+namespace fs = boost::filesystem;
+using test::readFile;
+using test::runCli;
+using test::TempDir;
+using test::writeFile;
+
+const std::string kHead = "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n";
+
+class CliSettings : public testing::Test {
+protected:
+    CliSettings()
+    {
+        for (const auto& music : {saved, given}) {
+            writeFile(music / "Album" / "1.ogg");
+            writeFile(music / "Album" / "2.ogg");
+            writeFile(music / "Album" / "3.mp3");
+        }
+        writeFile(ini, "; written by hand\n"
+                       "[]\n"
+                       "srcDir=" + saved.string() + "\n"
+                       "destType=1\n"
+                       "prefix=pre_\n"
+                       "exts=ogg\n"
+                       "plFormat=3\n"
+                       "nameFormat=2\n"
+                       "nameSep=\" + \"\n"
+                       "sort1=1\n"
+                       "sortRev1=1\n"
+                       "recurse=0\n");
+        iniBytes = readFile(ini);
+    }
+    TempDir dir;
+    const fs::path saved = dir / "saved";
+    const fs::path given = dir / "given";
+    const fs::path ini = dir / "Zelvoni.ini";
+    std::string iniBytes;
+};
+
+TEST_F(CliSettings, SavedValuesSetTheRun)
+{
+    const auto result = runCli({"--settings", ini.string()});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "Files found: 2\nPlaylists created: 1\nOld playlists deleted: 0\n");
+    EXPECT_EQ(readFile(saved / "Album" / "pre_Album + saved.m3u8"), kHead + "2.ogg\r\n1.ogg\r\n");
+    EXPECT_EQ(readFile(ini), iniBytes);
+}
+
+TEST_F(CliSettings, OptionsAndFolderOverrideSavedValues)
+{
+    const auto result = runCli({"--settings", ini.string(), "--prefix", "", "--format", "latin1",
+                                "--extensions", "ogg mp3", "--order", "name", given.string()});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "Files found: 3\nPlaylists created: 1\nOld playlists deleted: 0\n");
+    EXPECT_EQ(readFile(given / "Album" / "Album + given.m3u"),
+              kHead + "1.ogg\r\n2.ogg\r\n3.mp3\r\n");
+    EXPECT_FALSE(fs::exists(saved / "Album" / "pre_Album + saved.m3u8"));
+    EXPECT_EQ(readFile(ini), iniBytes);
+}
+
+TEST_F(CliSettings, NoSettingsStartsFromTheDefaults)
+{
+    const auto result = runCli({"--no-settings", given.string()});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    // Defaults: prefix "~", Latin-1 ".m3u", saved in the music folder, mp3 among the extensions.
+    EXPECT_EQ(readFile(given / "~Album.m3u"), kHead + "Album/1.ogg\r\nAlbum/2.ogg\r\nAlbum/3.mp3\r\n");
+}
+
+}  // namespace
+}  // namespace zelvoni

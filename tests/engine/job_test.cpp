@@ -1,0 +1,359 @@
+#include "engine/job.h"
+
+#include "ordering/sortfiles.h"
+#include "support/tempdir.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <ostream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace zelvoni {
+namespace {
+
+namespace fs = boost::filesystem;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+const std::string kHeader = "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n";
+
+// The names of the entries directly in `folder`, sorted.
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(folder), end; it != end; ++it)
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Job : public testing::Test {
+protected:
+    Job()
+    {
+        settings.srcDir = music.string();
+        settings.exts = {".mp3"};
+        settings.prefix = "~";
+        settings.nameSep = " - ";
+        settings.sort1 = static_cast<int>(SortKey::FileName);
+    }
+    JobStatus run()
+    {
+        issues.clear();
+        failure.clear();
+        return runJob(settings, stats, issues, &failure);
+    }
+    TempDir dir;
+    fs::path music = dir / "media/music";
+    JobSettings settings;
+    JobStats stats;
+    std::vector<ConversionIssue> issues;
+    std::string failure;
+};
+
+TEST_F(Job, WritesOnePlaylistPerFolderWithFilesAndCountsEachFileOnce)
+{
+    for (const char* file : {"b.mp3", "a.mp3", "Rock/r1.mp3", "Rock/Live/l1.mp3"})
+        writeFile(music / file);
+    settings.recurse = true;
+    ASSERT_EQ(run(), JobStatus::Ok);
+    EXPECT_EQ(stats.filesFound, 4);
+    EXPECT_EQ(stats.playlistsCreated, 3);
+    EXPECT_EQ(stats.playlistsFailed, 0);
+    EXPECT_EQ(readFile(music / "~music.m3u8"),
+              kHeader + "a.mp3\r\nb.mp3\r\nRock/r1.mp3\r\nRock/Live/l1.mp3\r\n");
+    EXPECT_EQ(readFile(music / "~Rock.m3u8"), kHeader + "Rock/r1.mp3\r\nRock/Live/l1.mp3\r\n");
+    EXPECT_EQ(readFile(music / "~Live.m3u8"), kHeader + "Rock/Live/l1.mp3\r\n");
+    EXPECT_TRUE(issues.empty());
+}
+
+struct FormatCase {
+    int plFormat;
+    const char* file;
+    std::string bytes;
+    std::vector<ConversionIssue> issues;
+    friend std::ostream& operator<<(std::ostream& os, const FormatCase& c)
+    {
+        return os << "plFormat " << c.plFormat;
+    }
+};
+
+class PlaylistFormats : public Job, public testing::WithParamInterface<FormatCase> {};
+
+TEST_P(PlaylistFormats, WriteTheExactBytes)
+{
+    for (const char* file : {"Bj\xC3\xB6rk.mp3", "\xE2\x82\xAC.mp3", "plain.mp3"})
+        writeFile(music / file);
+    settings.plFormat = GetParam().plFormat;
+    ASSERT_EQ(run(), JobStatus::Ok);
+    EXPECT_EQ(readFile(music / GetParam().file), GetParam().bytes);
+    EXPECT_EQ(issues, GetParam().issues);
+}
+
+const std::string kBjork = "Bj\xC3\xB6rk.mp3";
+const std::string kEuro = "\xE2\x82\xAC.mp3";
+
+INSTANTIATE_TEST_SUITE_P(Formats, PlaylistFormats, testing::Values(
+    FormatCase{0, "~music.m3u", kHeader + "Bj\xF6rk.mp3\r\nplain.mp3\r\n?.mp3\r\n", {kEuro}},
+    FormatCase{1, "~music.m3u", kHeader + "Bj\xF6rk.mp3\r\nplain.mp3\r\n\x80.mp3\r\n", {}},
+    FormatCase{2, "~music.m3u", kHeader + "Bj?rk.mp3\r\nplain.mp3\r\n?.mp3\r\n", {kBjork, kEuro}},
+    FormatCase{3, "~music.m3u8", kHeader + kBjork + "\r\nplain.mp3\r\n" + kEuro + "\r\n", {}},
+    FormatCase{4, "~music.m3u8",
+               "\xEF\xBB\xBF" + kHeader + kBjork + "\r\nplain.mp3\r\n" + kEuro + "\r\n", {}}));
+
+TEST_F(Job, NamesThatAreNotUtf8AreFoundAndWrittenByteForByte)
+{
+    writeFile(music / "\xF6-latin1.mp3");
+    writeFile(music / "\xF6-dir/x.mp3");
+    settings.recurse = true;
+    ASSERT_EQ(run(), JobStatus::Ok);
+    EXPECT_EQ(readFile(music / "~music.m3u8"), kHeader + "\xF6-latin1.mp3\r\n\xF6-dir/x.mp3\r\n");
+    EXPECT_TRUE(fs::exists(music / "~\xF6-dir.m3u8"));
+    // Written unchanged, so the entry still names the file, but reported.
+    const std::vector<ConversionIssue> expected = {"\xF6-latin1.mp3", "\xF6-dir/x.mp3",
+                                                   "\xF6-dir/x.mp3"};
+    EXPECT_EQ(issues, expected);
+}
+
+TEST_F(Job, RefusalsComeInOrderAndLeaveTheCountersAtZero)
+{
+    struct Row {
+        std::string prefix, srcDir;
+        bool matchingFile;
+        std::string custDest;
+        JobStatus status;
+        int filesFound;
+    };
+    const std::string file = (dir / "file.txt").string();
+    const std::string missingParent = (dir / "no/lists").string();
+    writeFile(file);
+    writeFile(music / "a.ogg");
+    for (const Row& row : {
+             Row{"a b", "", true, missingParent, JobStatus::BadPrefix, 0},
+             Row{"a\tb", music.string(), true, "", JobStatus::BadPrefix, 0},
+             Row{"a/b", music.string(), true, "", JobStatus::BadPrefix, 0},
+             Row{"a:b", music.string(), true, "", JobStatus::BadPrefix, 0},
+             Row{"\"|", "", true, missingParent, JobStatus::BadSourceFolder, 0},
+             Row{"", file, true, missingParent, JobStatus::BadSourceFolder, 0},
+             Row{"", (dir / "absent").string(), true, missingParent, JobStatus::BadSourceFolder, 0},
+             Row{"~", music.string(), false, missingParent, JobStatus::NoMatchingFiles, 0},
+             Row{"~", music.string(), true, missingParent, JobStatus::NoPlaylistFolder, 1},
+             Row{"~", music.string(), true, "", JobStatus::NoPlaylistFolder, 1},
+         }) {
+        settings.prefix = row.prefix;
+        settings.srcDir = row.srcDir;
+        settings.exts = {row.matchingFile ? ".ogg" : ".mp3"};
+        settings.destType = static_cast<int>(DestinationType::CustomFolder);
+        settings.custDest = row.custDest;
+        settings.delPrev = true;
+        stats.playlistsCreated = 7; // reset by the run
+        EXPECT_EQ(run(), row.status) << row.prefix << " " << row.srcDir;
+        EXPECT_EQ(stats.filesFound, row.filesFound);
+        EXPECT_EQ(stats.playlistsCreated + stats.playlistsDeleted + stats.playlistsFailed, 0);
+    }
+    EXPECT_EQ(namesIn(music), std::vector<std::string>{"a.ogg"});
+    EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+TEST_F(Job, CreatesAMissingCustomFolderAndDeletesEarlierPlaylistsInBothTrees)
+{
+    writeFile(music / "Rock/a.mp3");
+    writeFile(music / "~old.m3u", kHeader);
+    writeFile(dir / "lists/~older.m3u8", kHeader);
+    writeFile(dir / "lists/mine.m3u", "#EXTM3U\r\nx.mp3\r\n");
+    settings.destType = static_cast<int>(DestinationType::CustomFolder);
+    settings.custDest = (dir / "lists").string();
+    settings.delPrev = true;
+    ASSERT_EQ(run(), JobStatus::Ok);
+    EXPECT_EQ(stats.playlistsDeleted, 2);
+    EXPECT_EQ(namesIn(dir / "lists"), (std::vector<std::string>{"mine.m3u", "~Rock.m3u8"}));
+    EXPECT_EQ(readFile(dir / "lists/~Rock.m3u8"),
+              kHeader + "/" + (music / "Rock/a.mp3").relative_path().string() + "\r\n");
+
+    settings.custDest = (dir / "new").string(); // created, as its parent exists
+    ASSERT_EQ(run(), JobStatus::Ok);
+    EXPECT_TRUE(fs::exists(dir / "new/~Rock.m3u8"));
+}
+
+TEST_F(Job, WithoutDelPrevNothingIsDeletedAndNamesAreNumbered)
+{
+    writeFile(music / "a.mp3");
+    writeFile(music / "~music.m3u8", kHeader);
+    ASSERT_EQ(run(), JobStatus::Ok);
+    EXPECT_EQ(stats.playlistsDeleted, 0);
+    EXPECT_EQ(readFile(music / "~music.m3u8"), kHeader);
+    EXPECT_EQ(readFile(music / "~music (2).m3u8"), kHeader + "a.mp3\r\n");
+}
+
+TEST_F(Job, PlansOfOneRunWithTheSameNameAreNumberedInWritingOrder)
+{
+    writeFile(music / "A/Live/a.mp3");
+    writeFile(music / "B/Live/b.mp3");
+    fs::create_directories(music / "~Live (2).m3u8"); // a folder takes a number too
+    ASSERT_EQ(run(), JobStatus::Ok);
+    EXPECT_EQ(stats.playlistsCreated, 2);
+    EXPECT_EQ(readFile(music / "~Live.m3u8"), kHeader + "A/Live/a.mp3\r\n");
+    EXPECT_EQ(readFile(music / "~Live (3).m3u8"), kHeader + "B/Live/b.mp3\r\n");
+}
+
+TEST_F(Job, ATrailingSeparatorOnTheMusicFolderIsIgnored)
+{
+    writeFile(music / "Rock/a.mp3");
+    settings.srcDir = music.string() + "//";
+    settings.nameFormat = static_cast<int>(NameFormat::ParentFolder);
+    settings.destType = static_cast<int>(DestinationType::CustomFolder);
+    settings.custDest = (dir / "lists").string();
+    ASSERT_EQ(run(), JobStatus::Ok);
+    EXPECT_EQ(readFile(dir / "lists/~music - Rock.m3u8"),
+              kHeader + "/" + (music / "Rock/a.mp3").relative_path().string() + "\r\n");
+}
+
+TEST_F(Job, PlaylistsThatCannotBeWrittenAreCountedApartAndTheRunGoesOn)
+{
+    writeFile(music / "a.mp3");
+    writeFile(music / "Rock/r.mp3");
+    writeFile(dir / "file");
+    struct Row {
+        const char* label;
+        int destType;
+        std::string custDest, prefix, nameSep;
+        int nameFormat;
+    };
+    for (const Row& row : {
+             // the custom folder is a regular file: every playlist path lies below it
+             Row{"below a file", 2, (dir / "file").string(), "~", " - ", 0},
+             // a name longer than the file system allows: probing it fails
+             Row{"name too long", 0, "", std::string(300, 'x'), " - ", 0},
+             // a separator that would make the name a path into another folder
+             Row{"separator slash", 0, "", "~", "/../", 1},
+             Row{"separator nul", 0, "", "~", std::string("\0", 1), 1},
+         }) {
+        settings.destType = row.destType;
+        settings.custDest = row.custDest;
+        settings.prefix = row.prefix;
+        settings.nameSep = row.nameSep;
+        settings.nameFormat = row.nameFormat;
+        EXPECT_EQ(run(), JobStatus::Ok) << row.label;
+        EXPECT_EQ(stats.playlistsCreated, 0) << row.label;
+        EXPECT_EQ(stats.playlistsFailed, 2) << row.label;
+        EXPECT_NE(summaryText(stats).find("\nPlaylists not written: 2"), std::string::npos);
+    }
+    EXPECT_EQ(namesIn(music), (std::vector<std::string>{"Rock", "a.mp3"}));
+    EXPECT_EQ(namesIn(music / "Rock"), std::vector<std::string>{"r.mp3"});
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"file", "media"}));
+}
+
+TEST_F(Job, APlaylistWhoseWritingFailsHalfWayIsRemoved)
+{
+    writeFile(music / "a.mp3");
+    for (int i = 0; i < 10; ++i)
+        writeFile(music / ("Rock/track number " + std::to_string(i) + ".mp3"));
+    // Files may grow to 64 bytes: the music folder's playlist fits, the Rock one does not.
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const JobStatus status = run();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_EQ(status, JobStatus::Ok);
+    EXPECT_EQ(stats.playlistsCreated, 1);
+    EXPECT_EQ(stats.playlistsFailed, 1);
+    EXPECT_EQ(readFile(music / "~music.m3u8"), kHeader + "a.mp3\r\n");
+    EXPECT_FALSE(fs::exists(music / "~Rock.m3u8"));
+}
+
+// A folder path just short of PATH_MAX whose file's full path is longer: the listing finds the
+// file, but a size query on it fails with ENAMETOOLONG.
+class DeepMusicFolder : public Job {
+protected:
+    DeepMusicFolder()
+    {
+        int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+        std::string path = dir.path().string();
+        while (path.size() + 251 < 4000) {
+            ::mkdirat(fd, level.c_str(), 0755);
+            const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = next;
+            path += "/" + level;
+            ++depth;
+        }
+        ::close(::openat(fd, file.c_str(), O_WRONLY | O_CREAT, 0644));
+        ::close(fd);
+        deep = path;
+    }
+    ~DeepMusicFolder() override
+    {
+        // Removed level by level from the top: the whole path is too long for remove_all.
+        const int top = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+        removeBelow(top, depth);
+        ::close(top);
+    }
+    void removeBelow(int fd, int levels)
+    {
+        if (levels == 0) {
+            ::unlinkat(fd, file.c_str(), 0);
+            return;
+        }
+        const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+        if (next >= 0) {
+            removeBelow(next, levels - 1);
+            ::close(next);
+        }
+        ::unlinkat(fd, level.c_str(), AT_REMOVEDIR);
+    }
+    const std::string level = std::string(250, 'd');
+    const std::string file = std::string(250, 'f') + ".mp3";
+    int depth = 0;
+    fs::path deep;
+};
+
+TEST_F(DeepMusicFolder, FailingToOrderTheMusicFoldersFilesEndsTheRunWithItsReason)
+{
+    TagCache tags;
+    std::vector<std::string> files = {file};
+    try {
+        sortFiles(deep, files, SortKey::FileSize, true, tags);
+        GTEST_SKIP() << "the file ordering does not query sizes yet";
+    } catch (const fs::filesystem_error&) {
+    }
+    settings.srcDir = deep.string();
+    settings.sort1 = static_cast<int>(SortKey::FileSize);
+    ASSERT_EQ(run(), JobStatus::FileSystemError);
+    EXPECT_EQ(stats.filesFound, 0);
+    EXPECT_NE(failure.find(deep.string()), std::string::npos) << failure;
+    EXPECT_NE(failure.find("File name too long"), std::string::npos) << failure;
+    EXPECT_EQ(statusText(JobStatus::FileSystemError, failure), failure);
+}
+
+TEST(JobTexts, StatusAndSummary)
+{
+    EXPECT_EQ(statusText(JobStatus::BadPrefix), "Name prefix contains illegal characters");
+    EXPECT_EQ(statusText(JobStatus::BadSourceFolder), "Invalid Music directory");
+    EXPECT_EQ(statusText(JobStatus::NoMatchingFiles), "No matching files found");
+    EXPECT_EQ(statusText(JobStatus::NoPlaylistFolder), "Could not create playlist folder");
+    EXPECT_EQ(statusText(JobStatus::FileSystemError, "Could not read"), "Could not read");
+    EXPECT_EQ(statusText(JobStatus::FileSystemError), "Unknown error");
+    EXPECT_EQ(statusText(static_cast<JobStatus>(9)), "Unknown error");
+
+    JobStats stats;
+    stats.filesFound = 12;
+    stats.playlistsCreated = 3;
+    stats.playlistsDeleted = 1;
+    EXPECT_EQ(summaryText(stats), "Files found: 12\nPlaylists created: 3\nOld playlists deleted: 1");
+    stats.playlistsFailed = 2;
+    EXPECT_EQ(summaryText(stats), "Files found: 12\nPlaylists created: 3\nOld playlists deleted: 1"
+                                  "\nPlaylists not written: 2");
+}
+
+} // namespace
+} // namespace zelvoni

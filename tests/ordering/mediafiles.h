@@ -1,0 +1,72 @@
+// Real media files for the ordering tests: the small encoded fixtures of tests/data/media,
+// copied into a test's folder and tagged there with TagLib.
+#pragma once
+
+#include "ordering/tagcache.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+
+namespace zelvoni {
+
+// Shows a TagInfo in test failures.
+inline void PrintTo(const TagInfo& t, std::ostream* os)
+{
+    *os << "{title \"" << t.title << "\", artist \"" << t.artist << "\", album \"" << t.album
+        << "\", comment \"" << t.comment << "\", genre \"" << t.genre << "\", year " << t.year
+        << ", track " << t.track << "}";
+}
+
+}  // namespace zelvoni
+
+namespace zelvoni::test {
+
+inline boost::filesystem::path mediaFixture(const std::string& name)
+{
+    return boost::filesystem::path(ZELVONI_TEST_DATA_DIR) / "media" / name;
+}
+
+// Copies the untagged fixture of `file`'s format (its extension: .mp3, .flac or .ogg) to `file`
+// and, unless `tags` is all empty, writes `tags` into it with TagLib.
+inline void makeMediaFile(const boost::filesystem::path& file, const TagInfo& tags = {})
+{
+    boost::filesystem::create_directories(file.parent_path());
+    boost::filesystem::copy_file(mediaFixture("plain" + file.extension().string()), file,
+                                 boost::filesystem::copy_options::overwrite_existing);
+    if (tags == TagInfo{})
+        return;
+    TagLib::FileRef ref(file.c_str());
+    ASSERT_FALSE(ref.isNull()) << file;
+    TagLib::Tag* tag = ref.tag();
+    ASSERT_NE(tag, nullptr) << file;
+    const auto text = [](const std::string& s) { return TagLib::String(s, TagLib::String::UTF8); };
+    tag->setTitle(text(tags.title));
+    tag->setArtist(text(tags.artist));
+    tag->setAlbum(text(tags.album));
+    tag->setComment(text(tags.comment));
+    tag->setGenre(text(tags.genre));
+    tag->setYear(tags.year);
+    tag->setTrack(tags.track);
+    ASSERT_TRUE(ref.save()) << file;
+}
+
+// A tag reader for TagCache that reads real tags and counts the reads of each path.
+struct CountingReader {
+    std::map<boost::filesystem::path, int> reads;
+
+    TagCache::Reader reader()
+    {
+        return [this](const boost::filesystem::path& file) {
+            ++reads[file];
+            return readTagInfo(file);
+        };
+    }
+};
+
+}  // namespace zelvoni::test

@@ -1,0 +1,344 @@
+#include "ordering/sortfiles.h"
+
+#include "mediafiles.h"
+#include "support/tempdir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zelvoni {
+namespace {
+
+namespace fs = boost::filesystem;
+using test::makeMediaFile;
+using Names = std::vector<std::string>;
+
+}  // namespace
+
+// Shows a criterion by its number in test output.
+void PrintTo(SortKey key, std::ostream* os)
+{
+    *os << static_cast<int>(key);
+}
+
+namespace {
+
+// Sets the modification time of `file` to `seconds` plus `nanoseconds` since 1970.
+void setModifyTime(const fs::path& file, std::int64_t seconds, long nanoseconds = 0)
+{
+    const timespec times[2] = {{static_cast<time_t>(seconds), nanoseconds},
+                               {static_cast<time_t>(seconds), nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file << ": " << errno;
+}
+
+Names sorted(const fs::path& folder, Names files, SortKey key, bool ascending)
+{
+    TagCache tags;
+    sortFiles(folder, files, key, ascending, tags);
+    return files;
+}
+
+Names sorted(const fs::path& folder, Names files, const SortSpecs& specs, TagCache& tags)
+{
+    applySortSpecs(folder, files, specs, tags);
+    return files;
+}
+
+// --- file name -------------------------------------------------------------------------------
+
+struct NameCase {
+    const char* label;
+    Names listed;
+    Names ascending;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class SortByName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(SortByName, OrdersByCodeUnitInBothDirections)
+{
+    const NameCase& c = GetParam();
+    EXPECT_EQ(sorted("/music", c.listed, SortKey::FileName, true), c.ascending);
+    const Names descending(c.ascending.rbegin(), c.ascending.rend());
+    EXPECT_EQ(sorted("/music", c.listed, SortKey::FileName, false), descending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SortByName,
+    testing::Values(
+        NameCase{"capitals_first",
+                 {"a.mp3", "B.mp3", "b.mp3", "A.mp3"},
+                 {"A.mp3", "B.mp3", "a.mp3", "b.mp3"}},
+        NameCase{"digits_as_text",
+                 {"Track2.mp3", "Track10.mp3", "Track1.mp3"},
+                 {"Track1.mp3", "Track10.mp3", "Track2.mp3"}},
+        NameCase{"extension_counts", {"a.ogg", "a.flac", "a.mp3"}, {"a.flac", "a.mp3", "a.ogg"}},
+        NameCase{"above_ffff_before_private_use",
+                 {"x\xEE\x80\x80.mp3", "x\xF0\x9F\x98\x80.mp3", "x\xED\x9F\xBF.mp3"},
+                 {"x\xED\x9F\xBF.mp3", "x\xF0\x9F\x98\x80.mp3", "x\xEE\x80\x80.mp3"}},
+        NameCase{"invalid_byte_between",
+                 {"\xEF\xBC\xA1.mp3", "\xE9.mp3", "\xF0\x9F\x8E\xB5.mp3"},
+                 {"\xF0\x9F\x8E\xB5.mp3", "\xE9.mp3", "\xEF\xBC\xA1.mp3"}}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+// --- criteria that order nothing ----------------------------------------------------------
+
+class SortByNoKey : public testing::TestWithParam<int> {};
+
+TEST_P(SortByNoKey, LeavesTheListAndEveryFileAlone)
+{
+    // The folder does not exist: any size, time or tag query would fail or be counted.
+    const Names listed{"b.mp3", "c.flac", "a.ogg"};
+    const auto key = static_cast<SortKey>(GetParam());
+    test::CountingReader counter;
+    TagCache tags(counter.reader());
+    for (bool ascending : {true, false}) {
+        EXPECT_EQ(sorted("/no/such/folder", listed, {{key, ascending}, {key, ascending}}, tags),
+                  listed);
+    }
+    EXPECT_TRUE(counter.reads.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SortByNoKey, testing::Values(0, 12, -1, 1000));
+
+TEST(SortFiles, EmptyListQueriesNothing)
+{
+    test::CountingReader counter;
+    TagCache tags(counter.reader());
+    for (SortKey key : {SortKey::FileSize, SortKey::FileCreateDate, SortKey::TagArtist}) {
+        Names files;
+        sortFiles("/no/such/folder", files, key, false, tags);
+        EXPECT_TRUE(files.empty());
+    }
+    EXPECT_TRUE(counter.reads.empty());
+}
+
+// --- size and times -------------------------------------------------------------------------
+
+TEST(SortFiles, EqualSizesKeepTheirOrderInBothDirections)
+{
+    test::TempDir dir;
+    test::writeFile(dir / "x", "12345");
+    test::writeFile(dir / "y", "abcde");
+    test::writeFile(dir / "z", "123456789");
+    test::writeFile(dir / "w", "");
+    const Names listed{"x", "y", "z", "w"};
+    EXPECT_EQ(sorted(dir.path(), listed, SortKey::FileSize, true), (Names{"w", "x", "y", "z"}));
+    EXPECT_EQ(sorted(dir.path(), listed, SortKey::FileSize, false), (Names{"z", "x", "y", "w"}));
+}
+
+TEST(SortFiles, ModifyTimesCompareInWholeSignedSeconds)
+{
+    test::TempDir dir;
+    for (const char* name : {"late", "early_in_second", "before_1970", "late_in_second"})
+        test::writeFile(dir / name);
+    setModifyTime(dir / "late", 1'700'000'000);
+    // the same whole second, the first listed being later in it
+    setModifyTime(dir / "early_in_second", 1'000'000'000, 900'000'000);
+    setModifyTime(dir / "late_in_second", 1'000'000'000, 100'000'000);
+    setModifyTime(dir / "before_1970", -315'619'200);  // 1960-01-01
+    const Names listed{"late", "early_in_second", "before_1970", "late_in_second"};
+
+    EXPECT_EQ(sorted(dir.path(), listed, SortKey::FileModifyDate, true),
+              (Names{"before_1970", "early_in_second", "late_in_second", "late"}));
+    EXPECT_EQ(sorted(dir.path(), listed, SortKey::FileModifyDate, false),
+              (Names{"late", "early_in_second", "late_in_second", "before_1970"}));
+}
+
+// Whether the file system records birth times; where it does not, the modification time
+// stands in for the creation time.
+bool recordsBirthTime(const fs::path& file)
+{
+    struct statx sx {};
+    return ::statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME);
+}
+
+TEST(SortFiles, CreateDateIsTheBirthTimeNotALaterChange)
+{
+    test::TempDir dir;
+    const std::time_t bornAfter = std::time(nullptr);
+    test::writeFile(dir / "older");
+    const std::time_t bornBefore = std::time(nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    test::writeFile(dir / "newer");
+    // Changing the older file's times changes its status-change time to now, after the newer
+    // file's birth; its birth time stays.
+    setModifyTime(dir / "older", 631'152'000);  // 1990-01-01
+
+    const std::int64_t created = fileCreateTime(dir / "older");
+    if (recordsBirthTime(dir / "older")) {
+        EXPECT_GE(created, bornAfter - 1);  // the file system's clock may lag a tick behind
+        EXPECT_LE(created, bornBefore);
+    } else {
+        EXPECT_EQ(created, 631'152'000);
+    }
+    EXPECT_EQ(sorted(dir.path(), {"newer", "older"}, SortKey::FileCreateDate, true),
+              (Names{"older", "newer"}));
+    EXPECT_EQ(sorted(dir.path(), {"older", "newer"}, SortKey::FileCreateDate, false),
+              (Names{"newer", "older"}));
+}
+
+// --- failing queries ------------------------------------------------------------------------
+
+struct FailureCase {
+    SortKey key;
+    const char* operation;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.operation;
+}
+
+class SortByVanishedFile : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(SortByVanishedFile, RaisesAndLeavesTheListUnchanged)
+{
+    test::TempDir dir;
+    test::writeFile(dir / "b.mp3", "123");
+    test::writeFile(dir / "a.mp3", "1");
+    const Names listed{"b.mp3", "gone.mp3", "a.mp3"};
+    for (bool ascending : {true, false}) {
+        Names files = listed;
+        TagCache tags;
+        try {
+            // the failing criterion is the secondary one, which runs first
+            applySortSpecs(dir.path(), files,
+                           {{SortKey::FileName, true}, {GetParam().key, ascending}}, tags);
+            ADD_FAILURE() << "no error raised";
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_THAT(e.what(), testing::StartsWith(std::string(GetParam().operation) + ":"));
+            EXPECT_EQ(e.path1(), dir / "gone.mp3");
+            EXPECT_EQ(e.code().value(), ENOENT);
+        }
+        EXPECT_EQ(files, listed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SortByVanishedFile,
+    testing::Values(FailureCase{SortKey::FileSize, "boost::filesystem::file_size"},
+                    FailureCase{SortKey::FileModifyDate, "boost::filesystem::last_write_time"},
+                    FailureCase{SortKey::FileCreateDate, "boost::filesystem::last_write_time"}),
+    [](const auto& row) { return std::to_string(static_cast<int>(row.param.key)); });
+
+// --- tags -----------------------------------------------------------------------------------
+
+TagInfo tagged(std::string artist, std::string title, std::string album = {},
+               std::uint32_t track = 0)
+{
+    return {std::move(title), std::move(artist), std::move(album), "", "", 0, track};
+}
+
+TEST(SortFiles, ArtistThenTitleKeepsScanOrderOfFullTies)
+{
+    test::TempDir dir;
+    makeMediaFile(dir / "1.mp3", tagged("B", "y"));
+    makeMediaFile(dir / "2.flac", tagged("A", "z"));
+    makeMediaFile(dir / "3.ogg", tagged("B", "x"));
+    makeMediaFile(dir / "4.mp3", tagged("A", "z"));
+    makeMediaFile(dir / "5.flac", tagged("A", "a"));
+    makeMediaFile(dir / "6.ogg", tagged(" A", "b"));  // a leading space counts
+    makeMediaFile(dir / "7.ogg", tagged("a", "c"));   // so does letter case
+    makeMediaFile(dir / "8.mp3");                     // no tag: empty artist
+    const Names listed{"1.mp3", "2.flac", "3.ogg", "4.mp3", "5.flac", "6.ogg", "7.ogg", "8.mp3"};
+    TagCache tags;
+    EXPECT_EQ(
+        sorted(dir.path(), listed, {{SortKey::TagArtist, true}, {SortKey::TagTitle, true}}, tags),
+        (Names{"8.mp3", "6.ogg", "5.flac", "2.flac", "4.mp3", "3.ogg", "1.mp3", "7.ogg"}));
+}
+
+TEST(SortFiles, AlbumThenTrackDescending)
+{
+    test::TempDir dir;
+    makeMediaFile(dir / "x1.mp3", tagged("", "", "X", 1));
+    makeMediaFile(dir / "w2.ogg", tagged("", "", "W", 2));
+    makeMediaFile(dir / "x3.flac", tagged("", "", "X", 3));
+    makeMediaFile(dir / "w10.mp3", tagged("", "", "W", 10));
+    makeMediaFile(dir / "x2.ogg", tagged("", "", "X", 2));
+    makeMediaFile(dir / "untagged.flac");
+    const Names listed{"x1.mp3", "w2.ogg", "x3.flac", "w10.mp3", "x2.ogg", "untagged.flac"};
+    TagCache tags;
+    EXPECT_EQ(
+        sorted(dir.path(), listed, {{SortKey::TagAlbum, true}, {SortKey::TagTrack, false}}, tags),
+        (Names{"untagged.flac", "w10.mp3", "w2.ogg", "x3.flac", "x2.ogg", "x1.mp3"}));
+}
+
+// Every tag criterion puts files without a tag (or with the field empty) first in ascending and
+// last in descending order; equal files keep their listed order both ways.
+class SortByTagKey : public testing::TestWithParam<SortKey> {};
+
+TEST_P(SortByTagKey, PutsUntaggedFilesFirstAscendingAndLastDescending)
+{
+    const fs::path folder = test::mediaFixture("");
+    const Names listed{"tagged.mp3", "plain.flac",  "tagged.ogg",
+                       "plain.ogg",  "tagged.flac", "plain.mp3"};
+    TagCache tags;
+    EXPECT_EQ(
+        sorted(folder, listed, {{GetParam(), true}}, tags),
+        (Names{"plain.flac", "plain.ogg", "plain.mp3", "tagged.mp3", "tagged.ogg", "tagged.flac"}));
+    EXPECT_EQ(
+        sorted(folder, listed, {{GetParam(), false}}, tags),
+        (Names{"tagged.mp3", "tagged.ogg", "tagged.flac", "plain.flac", "plain.ogg", "plain.mp3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SortByTagKey,
+                         testing::Values(SortKey::TagTitle, SortKey::TagArtist, SortKey::TagAlbum,
+                                         SortKey::TagComment, SortKey::TagGenre, SortKey::TagYear,
+                                         SortKey::TagTrack),
+                         [](const auto& row) {
+                             return std::to_string(static_cast<int>(row.param));
+                         });
+
+TEST(SortFiles, SameKeyTwiceOrdersLikeTheKeyAlone)
+{
+    test::TempDir dir;
+    makeMediaFile(dir / "1.mp3", tagged("B", ""));
+    makeMediaFile(dir / "2.ogg", tagged("A", ""));
+    makeMediaFile(dir / "3.flac", tagged("B", ""));
+    makeMediaFile(dir / "4.mp3", tagged("A", ""));
+    const Names listed{"1.mp3", "2.ogg", "3.flac", "4.mp3"};
+    TagCache tags;
+    for (bool ascending : {true, false}) {
+        EXPECT_EQ(sorted(dir.path(), listed,
+                         {{SortKey::TagArtist, ascending}, {SortKey::TagArtist, ascending}}, tags),
+                  sorted(dir.path(), listed, {{SortKey::TagArtist, ascending}}, tags));
+    }
+}
+
+TEST(SortFiles, ReadsEachFileOncePerRunAcrossCriteriaAndFolders)
+{
+    test::TempDir dir;
+    const Names names{"same.mp3", "b.flac", "c.ogg"};
+    for (const char* folder : {"one", "two"})
+        for (const std::string& name : names)
+            makeMediaFile(dir / folder / name, tagged(folder, name));
+    test::CountingReader counter;
+    TagCache tags(counter.reader());
+    const SortSpecs specs{{SortKey::TagArtist, true}, {SortKey::TagTitle, false}};
+
+    for (const char* folder : {"one", "two"})
+        EXPECT_EQ(sorted(dir / folder, names, specs, tags), (Names{"same.mp3", "c.ogg", "b.flac"}));
+
+    ASSERT_EQ(counter.reads.size(), 6u);
+    for (const auto& [file, reads] : counter.reads)
+        EXPECT_EQ(reads, 1) << file;
+}
+
+}  // namespace
+}  // namespace zelvoni

@@ -1,0 +1,126 @@
+#include "ordering/tagcache.h"
+
+#include "mediafiles.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <string>
+
+namespace zelvoni {
+namespace {
+
+namespace fs = boost::filesystem;
+using test::makeMediaFile;
+using test::mediaFixture;
+
+const std::string kFormats[] = {".mp3", ".flac", ".ogg"};
+
+std::string formatLabel(const testing::TestParamInfo<std::string>& info)
+{
+    return info.param.substr(1);
+}
+
+class TagReading : public testing::TestWithParam<std::string> {};
+
+TEST_P(TagReading, ReadsTheTagTheEncoderWrote)
+{
+    TagInfo expected{
+        "Fixture Title", "Fixture Artist", "Fixture Album", "Fixture comment", "Rock", 1999, 7};
+    EXPECT_EQ(readTagInfo(mediaFixture("tagged" + GetParam())), expected);
+    EXPECT_EQ(readTagInfo(mediaFixture("plain" + GetParam())), TagInfo{});
+}
+
+TEST_P(TagReading, KeepsTextExactlyAsWritten)
+{
+    test::TempDir dir;
+    const fs::path file = dir / ("song" + GetParam());
+    // spaces, letter case, accents and a character above U+FFFF all survive unchanged
+    const TagInfo tags{
+        " Zoë  Ünal ", "mIxEd CaSe", "\xF0\x9F\x8E\xB5 Album", "ends with space ", "Jazz", 0, 0};
+    makeMediaFile(file, tags);
+    EXPECT_EQ(readTagInfo(file), tags);
+}
+
+// Reading only the tag must give what TagLib gives when it reads the audio properties as well.
+TEST_P(TagReading, SkippingAudioPropertiesChangesNoValue)
+{
+    for (const char* stem : {"tagged", "plain"}) {
+        const fs::path file = mediaFixture(stem + GetParam());
+        const TagLib::FileRef full(file.c_str(), true, TagLib::AudioProperties::Average);
+        ASSERT_FALSE(full.isNull()) << file;
+        ASSERT_NE(full.audioProperties(), nullptr) << file;
+        const TagLib::Tag& tag = *full.tag();
+        const TagInfo withProperties{tag.title().to8Bit(true),
+                                     tag.artist().to8Bit(true),
+                                     tag.album().to8Bit(true),
+                                     tag.comment().to8Bit(true),
+                                     tag.genre().to8Bit(true),
+                                     tag.year(),
+                                     tag.track()};
+        EXPECT_EQ(readTagInfo(file), withProperties) << file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TagReading, testing::ValuesIn(kFormats), formatLabel);
+
+TEST(TagReading, UnreadableFilesGiveTheEmptyRecord)
+{
+    test::TempDir dir;
+    test::writeFile(dir / "text.mp3", std::string(2000, 'x'));
+    test::writeFile(dir / "empty.flac");
+    test::writeFile(dir / "cut.ogg", test::readFile(mediaFixture("tagged.ogg")).substr(0, 60));
+    test::writeFile(dir / "notes.txt", "Title: not a tag");
+    fs::create_directories(dir / "folder.mp3");
+    for (const char* name :
+         {"missing.mp3", "text.mp3", "empty.flac", "cut.ogg", "notes.txt", "folder.mp3"}) {
+        EXPECT_EQ(readTagInfo(dir / name), TagInfo{}) << name;
+    }
+}
+
+TEST(TagCache, ReadsEachFileOnceAndCachesUnreadableOnes)
+{
+    test::TempDir dir;
+    makeMediaFile(dir / "song.flac", {"Title", "Artist", "", "", "", 2001, 3});
+    test::CountingReader counter;
+    TagCache cache(counter.reader());
+
+    EXPECT_EQ(cache.title(dir / "song.flac"), "Title");
+    EXPECT_EQ(cache.artist(dir / "song.flac"), "Artist");
+    EXPECT_EQ(cache.year(dir / "song.flac"), 2001u);
+    EXPECT_EQ(cache.track(dir / "song.flac"), 3u);
+    EXPECT_EQ(cache.album(dir / "missing.mp3"), "");
+    EXPECT_EQ(cache.lookup(dir / "missing.mp3"), TagInfo{});
+
+    EXPECT_EQ(counter.reads[dir / "song.flac"], 1);
+    EXPECT_EQ(counter.reads[dir / "missing.mp3"], 1);
+}
+
+TEST(TagCache, KeepsFilesOfTheSameNameInOtherFoldersApart)
+{
+    test::TempDir dir;
+    makeMediaFile(dir / "a" / "01.mp3", {"First", "", "", "", "", 0, 0});
+    makeMediaFile(dir / "b" / "01.mp3", {"Second", "", "", "", "", 0, 0});
+    TagCache cache;
+    EXPECT_EQ(cache.title(dir / "a" / "01.mp3"), "First");
+    EXPECT_EQ(cache.title(dir / "b" / "01.mp3"), "Second");
+}
+
+TEST(TagCache, ANewCacheSeesTagsEditedSinceTheLastOne)
+{
+    test::TempDir dir;
+    const fs::path file = dir / "song.ogg";
+    makeMediaFile(file, {"Before", "", "", "", "", 0, 0});
+    TagCache firstRun;
+    EXPECT_EQ(firstRun.title(file), "Before");
+
+    makeMediaFile(file, {"After", "", "", "", "", 0, 0});
+    EXPECT_EQ(firstRun.title(file), "Before");
+    TagCache secondRun;
+    EXPECT_EQ(secondRun.title(file), "After");
+}
+
+}  // namespace
+}  // namespace zelvoni

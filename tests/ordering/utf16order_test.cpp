@@ -1,0 +1,92 @@
+#include "platform/utf16order.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace zelvoni {
+namespace {
+
+struct DecodeCase {
+    const char* label;
+    std::string text;
+    std::u16string units;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class Utf16CodeUnits : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Utf16CodeUnits, DecodesValidTextAndEscapesEveryOtherByte)
+{
+    EXPECT_EQ(utf16CodeUnits(GetParam().text), GetParam().units);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf16CodeUnits,
+    testing::Values(DecodeCase{"ascii", "Ab1", u"Ab1"},
+                    DecodeCase{"two_and_three_bytes", "\xC3\xA9\xE2\x82\xAC", u"\u00E9\u20AC"},
+                    DecodeCase{"above_ffff_is_a_pair", "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+                    DecodeCase{"highest_character", "\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
+                    DecodeCase{"lone_lead_byte", "a\xC3", u"a\xDCC3"},
+                    DecodeCase{"lone_continuation", "\x80z", u"\xDC80z"},
+                    DecodeCase{"truncated_sequence",
+                               "\xE2\x82"
+                               "A",
+                               u"\xDCE2\xDC82"
+                               "A"},
+                    DecodeCase{"overlong_nul", "\xC0\x80", u"\xDCC0\xDC80"},
+                    DecodeCase{"overlong_three_bytes", "\xE0\x80\xAF", u"\xDCE0\xDC80\xDCAF"},
+                    DecodeCase{"encoded_surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+                    DecodeCase{"above_10ffff", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+                    DecodeCase{"latin1_byte", "caf\xE9.mp3", u"caf\xDCE9.mp3"}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+struct OrderCase {
+    const char* label;
+    std::string before;
+    std::string after;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class Utf16Less : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(Utf16Less, OrdersByCodeUnit)
+{
+    const OrderCase& c = GetParam();
+    EXPECT_TRUE(utf16Less(c.before, c.after));
+    EXPECT_FALSE(utf16Less(c.after, c.before));
+    EXPECT_LT(utf16CodeUnits(c.before), utf16CodeUnits(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf16Less,
+    testing::Values(OrderCase{"capitals_before_small_letters", "B.mp3", "a.mp3"},
+                    OrderCase{"no_numeric_awareness", "Track10.mp3", "Track2.mp3"},
+                    OrderCase{"proper_prefix_first", "Track", "Track1"},
+                    OrderCase{"empty_first", "", "\x01"},
+                    OrderCase{"above_ffff_before_private_use", "x\xF0\x9F\x98\x80",
+                              "x\xEE\x80\x80"},
+                    OrderCase{"above_ffff_before_ffxx", "\xF4\x8F\xBF\xBF", "\xEF\xBF\xBD"},
+                    OrderCase{"d7ff_before_above_ffff", "\xED\x9F\xBF", "\xF0\x90\x80\x80"},
+                    OrderCase{"invalid_byte_after_above_ffff", "\xF0\x9F\x98\x80", "\xFF"},
+                    OrderCase{"invalid_byte_before_private_use", "\xFF", "\xEE\x80\x80"},
+                    OrderCase{"invalid_bytes_by_value", "\x80", "\xFF"}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+TEST(Utf16Less, EqualTextIsNotLess)
+{
+    EXPECT_FALSE(utf16Less("", ""));
+    EXPECT_FALSE(utf16Less("\xF0\x9F\x98\x80\xFF", "\xF0\x9F\x98\x80\xFF"));
+}
+
+}  // namespace
+}  // namespace zelvoni
