@@ -1,6 +1,6 @@
 #include "engine/job.h"
 
-#include "ordering/sortfiles.h"
+#include "ordering/sortkey.h"
 #include "support/tempdir.h"
 
 #include <boost/filesystem.hpp>
@@ -279,7 +279,7 @@ protected:
     {
         int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
         std::string path = dir.path().string();
-        while (path.size() + 251 < 4000) {
+        while (path.size() + level.size() + 1 < 4090) {
             ::mkdirat(fd, level.c_str(), 0755);
             const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
             ::close(fd);
@@ -311,21 +311,14 @@ protected:
         }
         ::unlinkat(fd, level.c_str(), AT_REMOVEDIR);
     }
-    const std::string level = std::string(250, 'd');
-    const std::string file = std::string(250, 'f') + ".mp3";
+    const std::string level = std::string(200, 'd');
+    const std::string file = std::string(251, 'f') + ".mp3"; // 255 bytes
     int depth = 0;
     fs::path deep;
 };
 
 TEST_F(DeepMusicFolder, FailingToOrderTheMusicFoldersFilesEndsTheRunWithItsReason)
 {
-    TagCache tags;
-    std::vector<std::string> files = {file};
-    try {
-        sortFiles(deep, files, SortKey::FileSize, true, tags);
-        GTEST_SKIP() << "the file ordering does not query sizes yet";
-    } catch (const fs::filesystem_error&) {
-    }
     settings.srcDir = deep.string();
     settings.sort1 = static_cast<int>(SortKey::FileSize);
     ASSERT_EQ(run(), JobStatus::FileSystemError);
