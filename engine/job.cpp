@@ -26,16 +26,6 @@ namespace {
 // Characters a name prefix may not hold.
 constexpr std::string_view kForbiddenInPrefix = "/\\:*?<>\t ";
 
-// The music folder as typed, without trailing separators: "/media/music/" names the same folder
-// as "/media/music" and must give it the same name. The root stays the root.
-fs::path musicFolder(const std::string& srcDir)
-{
-    fs::path folder(srcDir);
-    while (!folder.relative_path().empty() && folder.string().back() == '/')
-        folder.remove_trailing_separator();
-    return folder;
-}
-
 // True when `name` can only be a single element of a path.
 bool isOneElement(const std::string& name)
 {
@@ -88,7 +78,7 @@ JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<Conve
     if (settings.prefix.find_first_of(kForbiddenInPrefix) != std::string::npos)
         return JobStatus::BadPrefix;
 
-    const fs::path srcDir = musicFolder(settings.srcDir);
+    const fs::path srcDir = musicFolderPath(settings.srcDir);
     boost::system::error_code ec;
     if (!fs::is_directory(fs::status(srcDir, ec)))
         return JobStatus::BadSourceFolder;
@@ -110,7 +100,8 @@ JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<Conve
         return JobStatus::FileSystemError;
     }
 
-    const bool toCustomFolder = settings.destType == static_cast<int>(DestinationType::CustomFolder);
+    const bool toCustomFolder =
+        settings.destType == static_cast<int>(DestinationType::CustomFolder);
     const fs::path custDest(settings.custDest);
     if (toCustomFolder && !ensureFolder(custDest))
         return JobStatus::NoPlaylistFolder;

@@ -13,6 +13,14 @@ namespace zelvoni {
 
 namespace fs = boost::filesystem;
 
+fs::path musicFolderPath(const std::string& srcDir)
+{
+    fs::path folder(srcDir);
+    while (!folder.relative_path().empty() && folder.string().back() == '/')
+        folder.remove_trailing_separator();
+    return folder;
+}
+
 std::string playlistName(const PlaylistPlan& plan, const fs::path& srcDir, int nameFormat,
                          const std::string& prefix, const std::string& nameSep)
 {

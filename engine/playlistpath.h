@@ -11,6 +11,10 @@
 
 namespace zelvoni {
 
+// The music folder as the run uses it: the path as typed, without trailing separators, so that
+// "/media/music/" names the folder "music" as "/media/music" does. The root stays "/".
+boost::filesystem::path musicFolderPath(const std::string& srcDir);
+
 // The playlist's file name without extension: `prefix`, then the last one to three elements of
 // the folder's full path (below the root; they may lie above the music folder) in the order
 // `nameFormat` chooses, joined by `nameSep`. `srcDir` is the music folder. A name format

@@ -24,10 +24,8 @@ bool listingOrderLess(std::string_view a, std::string_view b)
     }
     if (a.size() != b.size())
         return a.size() < b.size();
-    // Equal but for case: the exact bytes decide, unsigned as above.
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    // Equal but for case: the exact bytes decide (char_traits<char> compares them unsigned).
+    return a < b;
 }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)

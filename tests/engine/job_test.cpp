@@ -72,6 +72,19 @@ TEST_F(Job, WritesOnePlaylistPerFolderWithFilesAndCountsEachFileOnce)
     EXPECT_TRUE(issues.empty());
 }
 
+TEST_F(Job, IndividualFoldersGetTheirPlaylistsWithEntriesRelativeToThemselves)
+{
+    for (const char* file : {"a.mp3", "Rock/r1.mp3", "Rock/Live/l1.mp3"})
+        writeFile(music / file);
+    settings.destType = static_cast<int>(DestinationType::IndividualFolders);
+    settings.recurse = true;
+    ASSERT_EQ(run(), JobStatus::Ok);
+    EXPECT_EQ(readFile(music / "~music.m3u8"),
+              kHeader + "a.mp3\r\nRock/r1.mp3\r\nRock/Live/l1.mp3\r\n");
+    EXPECT_EQ(readFile(music / "Rock/~Rock.m3u8"), kHeader + "r1.mp3\r\nLive/l1.mp3\r\n");
+    EXPECT_EQ(readFile(music / "Rock/Live/~Live.m3u8"), kHeader + "l1.mp3\r\n");
+}
+
 struct FormatCase {
     int plFormat;
     const char* file;
@@ -342,7 +355,8 @@ TEST(JobTexts, StatusAndSummary)
     stats.filesFound = 12;
     stats.playlistsCreated = 3;
     stats.playlistsDeleted = 1;
-    EXPECT_EQ(summaryText(stats), "Files found: 12\nPlaylists created: 3\nOld playlists deleted: 1");
+    EXPECT_EQ(summaryText(stats),
+              "Files found: 12\nPlaylists created: 3\nOld playlists deleted: 1");
     stats.playlistsFailed = 2;
     EXPECT_EQ(summaryText(stats), "Files found: 12\nPlaylists created: 3\nOld playlists deleted: 1"
                                   "\nPlaylists not written: 2");

@@ -45,6 +45,19 @@ INSTANTIATE_TEST_SUITE_P(Formats, PlaylistNaming, testing::Values(
     NameCase{5, "~Live", "~music"},
     NameCase{-1, "~Live", "~music"}));
 
+TEST(MusicFolderPath, DropsTrailingSeparatorsButKeepsTheRoot)
+{
+    for (const auto& [typed, used] : std::vector<std::pair<std::string, std::string>>{
+             {"/media/music/", "/media/music"},
+             {"/media/music//", "/media/music"},
+             {"/media/music", "/media/music"},
+             {"music/", "music"},
+             {"/", "/"},
+             {"", ""}})
+        EXPECT_EQ(musicFolderPath(typed).string(), used) << typed;
+    EXPECT_EQ(musicFolderPath("/media/music/").filename().string(), "music");
+}
+
 TEST(PlaylistNaming, EmptyPrefixAndSeparatorJoinTheNamesDirectly)
 {
     EXPECT_EQ(playlistName(plan("music/Rock/Live"), "/media/music", 3, "", ""), "musicRockLive");
