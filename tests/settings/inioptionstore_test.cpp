@@ -254,7 +254,7 @@ TEST(IniOptionStore, ReadsFilesWithByteOrderMark)
     EXPECT_EQ(readFile(utf8), "[]\nsrcDir=/musik/Mötley\nexts=mp3\n");
 }
 
-TEST(IniOptionStore, IntegersAreReadLikeThePrivateProfileFunctions)
+TEST(IniOptionStore, IntegersTakeASignAndTheLeadingDigitsModulo2To32)
 {
     TempDir dir;
     const fs::path ini = dir / "Zelvoni.ini";
@@ -281,7 +281,7 @@ TEST(IniOptionStore, WriteThatCannotReplaceTheFileFailsCleanly)
     // below a regular file: neither the folder nor a temporary file can be made
     EXPECT_FALSE(writerOf(dir / "file" / "Zelvoni.ini")->writeString("k", "v"));
     EXPECT_FALSE(writerOf(dir / "file" / "sub" / "Zelvoni.ini")->writeInt("k", 1));
-    // a folder in the file's place: the temporary file is made, but cannot replace it
+    // a folder in the file's place is neither read nor replaced
     fs::create_directory(dir / "Zelvoni.ini");
     EXPECT_FALSE(writerOf(dir / "Zelvoni.ini")->writeString("k", "v"));
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Zelvoni.ini", "file"}));
