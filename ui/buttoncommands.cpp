@@ -21,7 +21,7 @@ bool isChecked(const QWidget* dialog, int id)
     return box && box->isChecked();
 }
 
-}  // namespace
+} // namespace
 
 JobSettings readJobSettings(const QWidget* dialog)
 {
@@ -71,8 +71,7 @@ void reportRunResult(QWidget* owner, const JobStats& stats,
 {
     QString text = fromNativeText(summaryText(stats));
     if (issues.empty()) {
-        showMessage(owner, QMessageBox::Information, "Operation completed", text,
-                    QMessageBox::Ok);
+        showMessage(owner, QMessageBox::Information, "Operation completed", text, QMessageBox::Ok);
         return;
     }
     text += "\n\nSome file paths could not be properly converted to the requested playlist "
@@ -106,6 +105,9 @@ std::string findHelpFile(const std::string& executablePath)
     return {};
 }
 
-std::string findHelpFile() { return findHelpFile(modulePath()); }
+std::string findHelpFile()
+{
+    return findHelpFile(modulePath());
+}
 
-}  // namespace zelvoni
+} // namespace zelvoni

@@ -46,4 +46,4 @@ std::string findHelpFile(const std::string& executablePath);
 // findHelpFile for the running executable.
 std::string findHelpFile();
 
-}  // namespace zelvoni
+} // namespace zelvoni

@@ -33,4 +33,4 @@ inline constexpr int IDC_COMBO_ORDER2 = 1033;
 inline constexpr int IDC_CHECK_REVERSE1 = 1034;
 inline constexpr int IDC_CHECK_REVERSE2 = 1035;
 
-}  // namespace zelvoni
+} // namespace zelvoni

@@ -21,7 +21,10 @@
 #include <stdexcept>
 
 // Q_INIT_RESOURCE declares a function of the global namespace, so it cannot be used inside ours.
-static void initZelvoniResources() { Q_INIT_RESOURCE(zelvoni); }
+static void initZelvoniResources()
+{
+    Q_INIT_RESOURCE(zelvoni);
+}
 
 namespace zelvoni {
 
@@ -51,13 +54,13 @@ FolderBrowser& folderBrowser()
 // events are consumed here, so the control's own drop handling (a line edit inserting dropped
 // text) never runs.
 class DropForwarder : public QObject {
-public:
+  public:
     DropForwarder(QWidget* target, QWidget* dialog, int id)
         : QObject(target), dialog_(dialog), id_(id)
     {
     }
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         switch (event->type()) {
@@ -88,28 +91,37 @@ protected:
         }
     }
 
-private:
+  private:
     QWidget* dialog_;
     int id_;
 };
 
-}  // namespace
+} // namespace
 
-void initResources() { initZelvoniResources(); }
+void initResources()
+{
+    initZelvoniResources();
+}
 
 QString fromNativeText(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string toNativeText(const QString& text) { return text.toStdString(); }
+std::string toNativeText(const QString& text)
+{
+    return text.toStdString();
+}
 
 QString fromNativePath(const std::string& path)
 {
     return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
 
-std::string toNativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string toNativePath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 void setControlId(QWidget* control, int id, const char* name)
 {
@@ -172,7 +184,10 @@ bool putWindowText(QWidget* window, const QString& text)
     return true;
 }
 
-QString itemText(const QWidget* dialog, int id) { return windowText(dialogItem(dialog, id)); }
+QString itemText(const QWidget* dialog, int id)
+{
+    return windowText(dialogItem(dialog, id));
+}
 
 void putItemText(QWidget* dialog, int id, const QString& text)
 {
@@ -233,7 +248,10 @@ void centerOnParent(QWidget* window)
     window->move(x, y);
 }
 
-void setFolderBrowser(FolderBrowser browser) { folderBrowser() = std::move(browser); }
+void setFolderBrowser(FolderBrowser browser)
+{
+    folderBrowser() = std::move(browser);
+}
 
 QString browseForFolder(const QString& initial, QWidget* owner)
 {
@@ -272,7 +290,10 @@ std::vector<std::string> droppedFiles(const QList<QUrl>& urls)
     return files;
 }
 
-void setMessageBoxHandler(MessageBoxHandler handler) { messageBoxHandler() = std::move(handler); }
+void setMessageBoxHandler(MessageBoxHandler handler)
+{
+    messageBoxHandler() = std::move(handler);
+}
 
 QMessageBox::StandardButton showMessage(QWidget* owner, QMessageBox::Icon icon,
                                         const QString& caption, const QString& text,
@@ -289,7 +310,10 @@ void showError(QWidget* owner, const QString& text)
     showMessage(owner, QMessageBox::Critical, "Error", text, QMessageBox::Ok);
 }
 
-void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
+void setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = std::move(opener);
+}
 
 bool openUrl(const QUrl& url)
 {
@@ -298,4 +322,4 @@ bool openUrl(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-}  // namespace zelvoni
+} // namespace zelvoni

@@ -56,7 +56,7 @@ int comboSelection(const QWidget* dialog, int id);
 // Fills a combo box whose item indices matter (they are stored and passed on), so an item that
 // the box does not take is an error rather than a shifted list.
 class ComboBox {
-public:
+  public:
     explicit ComboBox(QComboBox* box) : box_(box) {}
 
     // Appends one item; throws std::runtime_error("could not add combo string") when the box
@@ -64,7 +64,7 @@ public:
     ComboBox& add(const QString& text);
     void addAll(const QStringList& texts);
 
-private:
+  private:
     QComboBox* box_;
 };
 
@@ -89,7 +89,7 @@ QString browseForFolder(const QString& initial, QWidget* owner);
 // What a drop target sends to its dialog when something is dropped on it: the control's id and
 // the dropped items in the order the drag source gave them.
 class FolderDropEvent : public QEvent {
-public:
+  public:
     FolderDropEvent(int controlId, QList<QUrl> urls);
 
     static QEvent::Type eventType();
@@ -97,7 +97,7 @@ public:
     int controlId() const { return controlId_; }
     const QList<QUrl>& urls() const { return urls_; }
 
-private:
+  private:
     int controlId_;
     QList<QUrl> urls_;
 };
@@ -137,4 +137,4 @@ void setUrlOpener(UrlOpener opener);
 
 bool openUrl(const QUrl& url);
 
-}  // namespace zelvoni
+} // namespace zelvoni

@@ -32,7 +32,7 @@ namespace {
 
 // Keeps the wait cursor up while a run blocks the dialog.
 class WaitCursor {
-public:
+  public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
@@ -76,7 +76,7 @@ QVBoxLayout* captioned(QLabel* label, QWidget* control, QWidget* below = nullptr
     return column;
 }
 
-}  // namespace
+} // namespace
 
 void enableIfSelected(QWidget* dialog, int listId, int index,
                       std::initializer_list<ControlEntry> entries)
@@ -146,7 +146,15 @@ void MainDialog::buildControls()
         // No button reacts to Enter: a press in a field must not start anything.
         b->setAutoDefault(false);
         b->setDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, id] { onButtonClicked(id); });
+        connect(b, &QPushButton::clicked, this, [this, id] {
+            // A command that fails unexpectedly (the job reports its own failures as a status)
+            // is reported, and the dialog with the user's settings stays usable.
+            try {
+                onButtonClicked(id);
+            } catch (const std::exception& e) {
+                showError(this, fromNativeText(e.what()));
+            }
+        });
         return b;
     };
 
@@ -258,10 +266,10 @@ void MainDialog::buildControls()
     top->addLayout(right);
 
     // Tab order of the controls; "Create playlists" comes between the two option boxes.
-    QWidget* const order[] = {source,   browseSource, extensions, saveTo,     format,
-                              custom,   browseCustom, name,       prefix,     separator,
-                              order1,   reverse1,     order2,     reverse2,   subfolders,
-                              create,   deletePrevious, help,     about,      close};
+    QWidget* const order[] = {source, browseSource,   extensions, saveTo,   format,
+                              custom, browseCustom,   name,       prefix,   separator,
+                              order1, reverse1,       order2,     reverse2, subfolders,
+                              create, deletePrevious, help,       about,    close};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -310,10 +318,10 @@ void MainDialog::loadSettings()
 
     putItemText(this, IDC_EDIT_SEPARATOR, fromNativeText(s.nameSep));
 
-    const QStringList orders = {"None",           "File: name",        "File: size",
-                                "File: create date", "File: modify date", "Tag: title",
-                                "Tag: artist",    "Tag: album",        "Tag: comment",
-                                "Tag: genre",     "Tag: year",         "Tag: track"};
+    const QStringList orders = {
+        "None",       "File: name",  "File: size", "File: create date", "File: modify date",
+        "Tag: title", "Tag: artist", "Tag: album", "Tag: comment",      "Tag: genre",
+        "Tag: year",  "Tag: track"};
     ComboBox(list(IDC_COMBO_ORDER1)).addAll(orders);
     ComboBox(list(IDC_COMBO_ORDER2)).addAll(orders);
     list(IDC_COMBO_ORDER1)->setCurrentIndex(s.sort1);
@@ -345,7 +353,10 @@ Settings MainDialog::currentSettings() const
     return s;
 }
 
-void MainDialog::saveSettings() { saveSettingsFile(iniFilePath(), currentSettings()); }
+void MainDialog::saveSettings()
+{
+    saveSettingsFile(iniFilePath(), currentSettings());
+}
 
 void MainDialog::applySaveToRule()
 {
@@ -371,7 +382,10 @@ void MainDialog::done(int result)
     QDialog::done(result);
 }
 
-void MainDialog::reject() { done(IDCANCEL); }
+void MainDialog::reject()
+{
+    done(IDCANCEL);
+}
 
 bool MainDialog::event(QEvent* event)
 {
@@ -448,14 +462,9 @@ void MainDialog::createPlaylists()
     std::vector<ConversionIssue> issues;
     std::string failure;
     JobStatus status;
-    try {
+    {
         WaitCursor wait;
         status = runJob(settings, stats, issues, &failure);
-    } catch (const std::exception& e) {
-        // The job reports its failures as a status; anything it still throws must not end the
-        // program with the user's settings unsaved.
-        showError(this, fromNativeText(e.what()));
-        return;
     }
     if (status != JobStatus::Ok) {
         const StatusMessage message = statusMessage(status, failure);
@@ -478,4 +487,4 @@ void MainDialog::openHelp()
         showError(this, "Could not open help file.");
 }
 
-}  // namespace zelvoni
+} // namespace zelvoni

@@ -30,7 +30,7 @@ void enableUnlessSelected(QWidget* dialog, int listId, int index,
 class MainDialog : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     // Builds the controls and loads the settings file into them. Throws std::runtime_error when
     // a list cannot be filled.
     explicit MainDialog(QWidget* parent = nullptr);
@@ -49,11 +49,11 @@ public:
     // does not come here: it does nothing.
     void reject() override;
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void buildControls();
     void loadSettings();
     void saveSettings();
@@ -67,4 +67,4 @@ private:
     bool saved_ = false;
 };
 
-}  // namespace zelvoni
+} // namespace zelvoni

@@ -1,4 +1,6 @@
 // The QApplication every widget test needs, created once before the first test.
+#include "ui/dialogutils.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -6,13 +8,15 @@
 namespace {
 
 class QtApplicationEnvironment : public testing::Environment {
-public:
+  public:
     void SetUp() override
     {
         static int argc = 1;
         static char name[] = "ui_tests";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
+        // the icons live in a static library and are registered by hand
+        zelvoni::initResources();
     }
     void TearDown() override
     {
@@ -20,11 +24,11 @@ public:
         app_ = nullptr;
     }
 
-private:
+  private:
     QApplication* app_ = nullptr;
 };
 
 [[maybe_unused]] testing::Environment* const environment =
     testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
-}  // namespace
+} // namespace

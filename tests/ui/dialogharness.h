@@ -1,0 +1,61 @@
+// What the main dialog's tests share: a settings file in a temporary folder, and the message
+// boxes and folder browser answered by the test instead of shown.
+#pragma once
+
+#include "support/tempdir.h"
+#include "ui/dialogutils.h"
+
+#include "settings/inioptionstore.h"
+
+#include <QMessageBox>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zelvoni::test {
+
+struct ShownMessage {
+    QMessageBox::Icon icon;
+    QString caption;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+};
+
+class DialogHarness : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        overrideIniFilePath(iniPath());
+        setMessageBoxHandler([this](QWidget*, QMessageBox::Icon icon, const QString& caption,
+                                    const QString& text, QMessageBox::StandardButtons buttons) {
+            messages.push_back({icon, caption, text, buttons});
+            return answer;
+        });
+        setFolderBrowser([this](const QString& initial, QWidget*) {
+            browsedFrom.push_back(initial);
+            return chosenFolder;
+        });
+    }
+    void TearDown() override
+    {
+        setMessageBoxHandler({});
+        setFolderBrowser({});
+        overrideIniFilePath({});
+    }
+
+    std::string iniPath() const { return (dir / "Zelvoni.ini").string(); }
+
+    // Makes the settings file hold `lines` (key=value) in the empty-named section.
+    void storeSettings(const std::string& lines) { writeFile(iniPath(), "[]\n" + lines); }
+
+    TempDir dir;
+    std::vector<ShownMessage> messages;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    std::vector<QString> browsedFrom;
+    QString chosenFolder; // "" answers the folder browser with Cancel
+};
+
+} // namespace zelvoni::test
