@@ -6,14 +6,13 @@
 #include "ui/placeholders.h"
 #include "ui/versioninfo.h"
 
-#include <QDialogButtonBox>
 #include <QFocusEvent>
-#include <QShowEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 

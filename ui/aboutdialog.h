@@ -19,7 +19,7 @@ class AboutDialog : public QDialog {
     // Centres the dialog over its owner each time it is shown.
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     // Opens a library's home page in the default browser; says so when that fails.
     void openLink(const QString& address);
 };

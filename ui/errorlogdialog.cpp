@@ -3,6 +3,7 @@
 #include "engine/errorlog.h"
 #include "ui/dialogutils.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace zelvoni {
@@ -30,7 +31,11 @@ QString chooseWithFileDialog(QWidget* owner, const QString& initialPath)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix("log");
-    if (!initialPath.isEmpty())
+    // The first save of a run starts in the home folder, not in whatever folder the program
+    // happened to be started from.
+    if (initialPath.isEmpty())
+        dialog.setDirectory(QDir::home());
+    else
         dialog.selectFile(initialPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include <boost/version.hpp>
-#include <taglib.h>
+#include <taglib/taglib.h>
 
 #include <gtest/gtest.h>
 
