@@ -5,12 +5,12 @@
 #   bench/cli-bench.sh [LIBRARY]
 #
 # LIBRARY is created when it does not exist (and kept); without it a temporary library is made
-# and removed afterwards. ZELVONI_CLI names the executable (default: build/cli/zelvoni-cli).
+# and removed afterwards. ZELVONI_CLI names the executable (default: build/bin/zelvoni-cli).
 # Targets: recurse off at most 3x find; peak memory with recurse on under 100 MB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cli=${ZELVONI_CLI:-build/cli/zelvoni-cli}
+cli=${ZELVONI_CLI:-build/bin/zelvoni-cli}
 [[ -x $cli ]] || { echo "cli-bench: no executable at $cli (build first, or set ZELVONI_CLI)" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "cli-bench: /usr/bin/time is needed (Debian package time)" >&2; exit 1; }
 runs=${BENCH_RUNS:-3}

@@ -23,7 +23,7 @@ then
   cat "$log" >&2
   exit 1
 fi
-cli="$build/cli/zelvoni-cli"
+cli="$build/bin/zelvoni-cli"
 
 flags=(-std=c++20 -O2 -DBOOST_FILESYSTEM_VERSION=3 -DBOOST_FILESYSTEM_NO_DEPRECATED)
 libs=($(pkg-config --cflags --libs taglib) -lboost_filesystem)
