@@ -17,6 +17,7 @@ namespace zelvoni {
 namespace {
 
 namespace fs = boost::filesystem;
+using test::namesIn;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -26,15 +27,6 @@ const std::string kHeader =
     "Zelvoni error log\r\n"
     "\r\n"
     "The following items could not be properly converted to the requested playlist encoding:\r\n";
-
-std::vector<std::string> folderNames(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(ErrorLog, WritesHeaderAndOneIndentedLinePerIssue)
 {
@@ -55,7 +47,7 @@ TEST(ErrorLog, SavesJapaneseNamesAsUtf8AndReplacesOldContent)
     std::string error = "untouched";
     ASSERT_TRUE(saveErrorLogFile(log.string(), {japanese}, &error));
     EXPECT_EQ(readFile(log), kHeader + "    " + japanese + "\r\n");
-    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"run.log"});
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"run.log"});
 }
 
 TEST(ErrorLog, SavesIntoTheCurrentFolderForABareName)
@@ -86,7 +78,7 @@ TEST(ErrorLog, UnwritablePathGivesFalseAndReasonAndLeavesNoFile)
         std::string error;
         EXPECT_FALSE(saveErrorLogFile(path, {"a.mp3"}, &error));
         EXPECT_FALSE(error.empty());
-        EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"a-folder", "plain-file"}));
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a-folder", "plain-file"}));
         EXPECT_TRUE(fs::is_empty(dir / "a-folder"));
         EXPECT_EQ(readFile(dir / "plain-file"), "keep");
     }
@@ -116,7 +108,7 @@ TEST(ErrorLog, FailedWriteKeepsOldLogAndLeavesNoPartialFile)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "saving did not fail with the system's reason";
     EXPECT_EQ(readFile(log), "old log");
-    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"run.log"});
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"run.log"});
 }
 
 } // namespace

@@ -16,21 +16,12 @@ namespace zelvoni {
 namespace {
 
 namespace fs = boost::filesystem;
+using test::namesIn;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
 const std::string kHeader = "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n";
-
-// The names of the entries directly in `folder`, sorted.
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(folder), end; it != end; ++it)
-        names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class Job : public testing::Test {
 protected:

@@ -15,6 +15,7 @@ namespace zelvoni {
 namespace {
 
 namespace fs = boost::filesystem;
+using test::namesIn;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -27,15 +28,6 @@ std::unique_ptr<OptionReader> readerOf(const fs::path& file, const std::string& 
 std::unique_ptr<OptionWriter> writerOf(const fs::path& file, const std::string& group = "")
 {
     return createIniOptionStore(file.string())->openGroup(group)->createWriter();
-}
-
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(IniOptionStore, MissingFileGivesDefaultsAndFirstWriteCreatesIt)
