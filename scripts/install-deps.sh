@@ -8,7 +8,7 @@ packages=(
   libboost-dev libboost-filesystem-dev libboost-program-options-dev
   libtag1-dev
   qt6-base-dev
-  libgtest-dev
+  libgtest-dev libgmock-dev
   # encoders that make the tagged media fixtures of the tests and benchmarks
   lame flac vorbis-tools
 )
