@@ -46,9 +46,9 @@ std::vector<std::string> encodeEntries(const std::vector<std::string>& entries, 
                                        std::vector<ConversionIssue>& issues)
 {
     std::vector<std::string> encoded(entries.size());
-    const CodePageConverter converter(codePage);
+    const platform::CodePageConverter converter(codePage);
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (converter.convert(entries[i], encoded[i]) != ConversionResult::Exact)
+        if (converter.convert(entries[i], encoded[i]) != platform::ConversionResult::Exact)
             issues.push_back(entries[i]);
     return encoded;
 }

@@ -3,6 +3,7 @@
 #include "ordering/sortfiles.h"
 #include "platform/folderentry.h"
 #include "platform/folderidentity.h"
+#include "platform/asciicase.h"
 #include "platform/listingorder.h"
 
 #include <boost/filesystem/exception.hpp>
@@ -20,7 +21,7 @@ namespace fs = boost::filesystem;
 struct FolderNode::Scan {
     const std::vector<std::string>& exts;
     const FileOrdering& order;
-    std::vector<FolderIdentity> descent;
+    std::vector<platform::FolderIdentity> descent;
 
     bool matches(std::string_view fileName) const
     {
@@ -28,7 +29,7 @@ struct FolderNode::Scan {
         const std::string_view ext =
             dot == std::string_view::npos ? std::string_view() : fileName.substr(dot);
         return std::any_of(exts.begin(), exts.end(), [ext](const std::string& e) {
-            return equalsIgnoringAsciiCase(ext, e);
+            return platform::equalsIgnoringAsciiCase(ext, e);
         });
     }
 };
@@ -37,25 +38,25 @@ namespace {
 
 // The folder's entries, sorted into listing order. A failure to open or read the listing ends
 // it; the entries read before are kept.
-std::vector<FolderEntry> sortedListing(const fs::path& folder)
+std::vector<platform::FolderEntry> sortedListing(const fs::path& folder)
 {
-    std::vector<FolderEntry> entries;
-    listFolder(folder, entries);
-    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
-        return listingOrderLess(a.name, b.name);
+    std::vector<platform::FolderEntry> entries;
+    platform::listFolder(folder, entries);
+    std::sort(entries.begin(), entries.end(), [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
+        return platform::listingOrderLess(a.name, b.name);
     });
     return entries;
 }
 
 // Whether the entry is a regular file, links followed. The listing's own type answers without
 // a status query except for links and file systems that do not report types.
-bool isRegularFile(const FolderEntry& entry, const fs::path& path)
+bool isRegularFile(const platform::FolderEntry& entry, const fs::path& path)
 {
     switch (entry.type) {
-    case FolderEntry::Type::RegularFile:
+    case platform::FolderEntry::Type::RegularFile:
         return true;
-    case FolderEntry::Type::Link:
-    case FolderEntry::Type::Unknown:
+    case platform::FolderEntry::Type::Link:
+    case platform::FolderEntry::Type::Unknown:
         return fs::is_regular_file(fs::status(path));
     default:
         return false;
@@ -82,13 +83,13 @@ FolderNode::FolderNode(const fs::path& folder, const std::vector<std::string>& e
 
 FolderNode::FolderNode(const fs::path& folder, Scan& scan) : name(folder.filename().string())
 {
-    const auto identity = folderIdentity(folder);
+    const auto identity = platform::folderIdentity(folder);
     const bool enter = identity && std::find(scan.descent.begin(), scan.descent.end(),
                                              *identity) == scan.descent.end();
     if (enter) {
         scan.descent.push_back(*identity);
         try {
-            for (FolderEntry& entry : sortedListing(folder)) {
+            for (platform::FolderEntry& entry : sortedListing(folder)) {
                 const fs::path path = folder / entry.name;
                 if (isRegularFile(entry, path)) {
                     if (scan.matches(entry.name))

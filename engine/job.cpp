@@ -41,7 +41,7 @@ bool createPlaylist(const fs::path& wanted, const std::string& content, std::uin
     try {
         for (;;) {
             const fs::path target = firstFreeVariant(wanted, number);
-            const boost::system::error_code ec = writeNewFile(target, content);
+            const boost::system::error_code ec = platform::writeNewFile(target, content);
             if (ec == boost::system::errc::file_exists) {
                 ++number;
                 continue;

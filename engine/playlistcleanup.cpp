@@ -1,7 +1,7 @@
 #include "engine/playlistcleanup.h"
 
 #include "engine/playlistwriter.h"
-#include "platform/listingorder.h"
+#include "platform/asciicase.h"
 
 #include <boost/filesystem/exception.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -38,7 +38,7 @@ bool isPlaylistCandidate(const fs::directory_entry& entry)
     if (!fs::is_regular_file(entry.status()))
         return false;
     const std::string ext = entry.path().extension().string();
-    return equalsIgnoringAsciiCase(ext, ".m3u") || equalsIgnoringAsciiCase(ext, ".m3u8");
+    return platform::equalsIgnoringAsciiCase(ext, ".m3u") || platform::equalsIgnoringAsciiCase(ext, ".m3u8");
 }
 
 bool hasGeneratorMarker(const fs::path& file)
@@ -49,7 +49,7 @@ bool hasGeneratorMarker(const fs::path& file)
         // A CR ends a line only together with the LF after it.
         if (!in.eof() && !line.empty() && line.back() == '\r')
             line.pop_back();
-        if (equalsIgnoringAsciiCase(line, kGeneratorMarker))
+        if (platform::equalsIgnoringAsciiCase(line, kGeneratorMarker))
             return true;
     }
     return false;

@@ -9,13 +9,13 @@ int playlistCodePage(int plFormat)
 {
     switch (static_cast<PlaylistFormat>(plFormat)) {
     case PlaylistFormat::M3uAscii:
-        return CodePageConverter::Ascii;
+        return platform::CodePageConverter::Ascii;
     case PlaylistFormat::M3uLatin1:
-        return CodePageConverter::Latin1;
+        return platform::CodePageConverter::Latin1;
     case PlaylistFormat::M3uAcp:
-        return CodePageConverter::Ansi;
+        return platform::CodePageConverter::Ansi;
     default:
-        return CodePageConverter::Utf8;
+        return platform::CodePageConverter::Utf8;
     }
 }
 

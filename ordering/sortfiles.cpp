@@ -49,7 +49,7 @@ void sortByValue(const fs::path& folder, std::vector<std::string>& files, bool a
 template <std::string (TagCache::*field)(const fs::path&)> auto tagText(TagCache& tags)
 {
     return [&tags](const fs::path& file, const std::string&) {
-        return utf16CodeUnits((tags.*field)(file));
+        return platform::utf16CodeUnits((tags.*field)(file));
     };
 }
 
@@ -68,7 +68,7 @@ void sortFiles(const fs::path& folder, std::vector<std::string>& files, SortKey 
         // The file name of the joined path is the listed name itself.
         sortByValue<std::u16string>(
             folder, files, ascending,
-            [](const fs::path&, const std::string& name) { return utf16CodeUnits(name); });
+            [](const fs::path&, const std::string& name) { return platform::utf16CodeUnits(name); });
         break;
     case SortKey::FileSize:
         sortByValue<std::uintmax_t>(
@@ -123,7 +123,7 @@ void applySortSpecs(const fs::path& folder, std::vector<std::string>& files, con
 std::int64_t fileCreateTime(const fs::path& file)
 {
     boost::system::error_code ec;
-    const std::int64_t seconds = fileBirthTime(file, ec);
+    const std::int64_t seconds = platform::fileBirthTime(file, ec);
     if (ec)
         // The creation time is reported like the modification time it stands beside.
         throw fs::filesystem_error("boost::filesystem::last_write_time", file, ec);

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace zelvoni {
+namespace zelvoni::platform {
 
 namespace {
 
@@ -66,4 +66,4 @@ ConversionResult CodePageConverter::convert(std::string_view text, std::string& 
     return lossy ? ConversionResult::Lossy : ConversionResult::Exact;
 }
 
-} // namespace zelvoni
+} // namespace zelvoni::platform

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelvoni {
+namespace zelvoni::platform {
 
 // How exactly a text was converted.
 enum class ConversionResult : int {
@@ -42,4 +42,4 @@ private:
     int codePage_;
 };
 
-} // namespace zelvoni
+} // namespace zelvoni::platform

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace zelvoni {
+namespace zelvoni::platform {
 
 std::int64_t fileBirthTime(const boost::filesystem::path& file, boost::system::error_code& ec)
 {
@@ -21,4 +21,4 @@ std::int64_t fileBirthTime(const boost::filesystem::path& file, boost::system::e
     return sx.stx_mtime.tv_sec;
 }
 
-}  // namespace zelvoni
+} // namespace zelvoni::platform

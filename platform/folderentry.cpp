@@ -1,10 +1,12 @@
 #include "platform/folderentry.h"
 
+#include "platform/uniquefd.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 
-namespace zelvoni {
+namespace zelvoni::platform {
 
 namespace {
 
@@ -29,24 +31,23 @@ FolderEntry::Type typeOf(unsigned char type)
 boost::system::error_code listFolder(const boost::filesystem::path& folder,
                                      std::vector<FolderEntry>& entries)
 {
-    DIR* dir = ::opendir(folder.c_str());
+    const DirStream dir(::opendir(folder.c_str()));
     if (!dir)
-        return {errno, boost::system::system_category()};
+        return lastSystemError();
     boost::system::error_code error;
     for (;;) {
         errno = 0;
-        const dirent* entry = ::readdir(dir);
+        const dirent* entry = ::readdir(dir.get());
         if (!entry) {
             if (errno != 0)
-                error.assign(errno, boost::system::system_category());
+                error = lastSystemError();
             break;
         }
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
         entries.push_back({entry->d_name, typeOf(entry->d_type)});
     }
-    ::closedir(dir);
     return error;
 }
 
-} // namespace zelvoni
+} // namespace zelvoni::platform

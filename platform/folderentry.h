@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zelvoni {
+namespace zelvoni::platform {
 
 // One entry of a folder listing.
 struct FolderEntry {
@@ -25,4 +25,4 @@ struct FolderEntry {
 boost::system::error_code listFolder(const boost::filesystem::path& folder,
                                      std::vector<FolderEntry>& entries);
 
-} // namespace zelvoni
+} // namespace zelvoni::platform

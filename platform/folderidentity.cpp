@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-namespace zelvoni {
+namespace zelvoni::platform {
 
 std::optional<FolderIdentity> folderIdentity(const boost::filesystem::path& folder)
 {
@@ -13,4 +13,4 @@ std::optional<FolderIdentity> folderIdentity(const boost::filesystem::path& fold
                           static_cast<std::uint64_t>(info.st_ino)};
 }
 
-} // namespace zelvoni
+} // namespace zelvoni::platform

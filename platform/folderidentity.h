@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace zelvoni {
+namespace zelvoni::platform {
 
 // A folder's device and inode numbers: two paths name the same folder exactly when these are
 // equal.
@@ -20,4 +20,4 @@ struct FolderIdentity {
 // The identity of what `folder` names, links followed; empty when its status cannot be read.
 std::optional<FolderIdentity> folderIdentity(const boost::filesystem::path& folder);
 
-} // namespace zelvoni
+} // namespace zelvoni::platform

@@ -1,6 +1,7 @@
 #include "platform/inifile.h"
 
-#include <boost/algorithm/string/predicate.hpp>
+#include "platform/asciicase.h"
+
 #include <boost/filesystem.hpp>
 
 #include <fcntl.h>
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <locale>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -32,8 +32,7 @@ std::string_view trimBlanks(std::string_view text)
 
 bool sameName(std::string_view a, std::string_view b)
 {
-    // the classic locale changes only the ASCII letters, whatever locale the program runs in
-    return boost::algorithm::iequals(a, b, std::locale::classic());
+    return equalsIgnoringAsciiCase(a, b);
 }
 
 bool enclosedInQuotes(std::string_view text)
@@ -332,4 +331,4 @@ bool writeIniString(const std::string& file, const std::string& section, const s
     return replaceFile(target, content);
 }
 
-}  // namespace zelvoni::platform
+} // namespace zelvoni::platform

@@ -38,4 +38,4 @@ std::string readIniString(const std::string& file, const std::string& section,
 bool writeIniString(const std::string& file, const std::string& section, const std::string& key,
                     const std::string& value);
 
-}  // namespace zelvoni::platform
+} // namespace zelvoni::platform

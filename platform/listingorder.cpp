@@ -1,18 +1,10 @@
 #include "platform/listingorder.h"
 
+#include "platform/asciicase.h"
+
 #include <algorithm>
 
-namespace zelvoni {
-
-namespace {
-
-unsigned char asciiUpper(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
-}
-
-} // namespace
+namespace zelvoni::platform {
 
 bool listingOrderLess(std::string_view a, std::string_view b)
 {
@@ -28,11 +20,4 @@ bool listingOrderLess(std::string_view a, std::string_view b)
     return a < b;
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return asciiUpper(x) == asciiUpper(y); });
-}
-
-} // namespace zelvoni
+} // namespace zelvoni::platform

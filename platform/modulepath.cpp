@@ -13,4 +13,4 @@ std::string modulePath()
     return ec ? std::string() : exe.string();
 }
 
-}  // namespace zelvoni::platform
+} // namespace zelvoni::platform

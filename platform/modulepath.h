@@ -9,4 +9,4 @@ namespace zelvoni::platform {
 // tell it.
 std::string modulePath();
 
-}  // namespace zelvoni::platform
+} // namespace zelvoni::platform

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace zelvoni {
+namespace zelvoni::platform {
 
 // Creates `file` exclusively (it fails if anything, even a dangling link, exists at that name)
 // and writes `content` to it. Returns no error on success. When the file was created but
@@ -15,4 +15,4 @@ namespace zelvoni {
 boost::system::error_code writeNewFile(const boost::filesystem::path& file,
                                        std::string_view content);
 
-} // namespace zelvoni
+} // namespace zelvoni::platform

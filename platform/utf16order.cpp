@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace zelvoni {
+namespace zelvoni::platform {
 namespace {
 
 // Reads native text as a sequence of UTF-16 code units, one at a time, without allocating.
@@ -65,4 +65,4 @@ bool utf16Less(std::string_view a, std::string_view b)
     return ra.atEnd() && !rb.atEnd();
 }
 
-}  // namespace zelvoni
+} // namespace zelvoni::platform

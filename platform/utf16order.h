@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelvoni {
+namespace zelvoni::platform {
 
 // The UTF-16 code units of native text. Valid UTF-8 is decoded (a character above U+FFFF gives
 // its surrogate pair); every byte that is not part of a valid UTF-8 sequence gives the code unit
@@ -15,4 +15,4 @@ std::u16string utf16CodeUnits(std::string_view text);
 // unsigned numbers, a proper prefix first. No case folding, no locale, no numeric awareness.
 bool utf16Less(std::string_view a, std::string_view b);
 
-}  // namespace zelvoni
+} // namespace zelvoni::platform

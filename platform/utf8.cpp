@@ -1,6 +1,6 @@
 #include "platform/utf8.h"
 
-namespace zelvoni {
+namespace zelvoni::platform {
 
 namespace {
 
@@ -54,4 +54,4 @@ Utf8Char decodeUtf8(std::string_view text, std::size_t pos)
     return {codePoint, length, true};
 }
 
-} // namespace zelvoni
+} // namespace zelvoni::platform

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace zelvoni {
+namespace zelvoni::platform {
 
 // One step of decoding: the character at a position and how many bytes it takes.
 struct Utf8Char {
@@ -18,4 +18,4 @@ struct Utf8Char {
 // returned alone with `valid` false, so that decoding resumes at the next byte.
 Utf8Char decodeUtf8(std::string_view text, std::size_t pos);
 
-} // namespace zelvoni
+} // namespace zelvoni::platform

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Zelvoni twice (a normal build and one with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test in both.
+# UndefinedBehaviorSanitizer), warnings counting as errors, and runs every test in both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +9,7 @@ jobs=$(nproc)
 
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake -S . -B "$dir" -DZELVONI_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs")
 }

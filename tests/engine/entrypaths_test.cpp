@@ -56,7 +56,7 @@ TEST(EncodeEntries, ReportsEveryInexactEntryAsWrittenInThePlaylist)
 {
     std::vector<ConversionIssue> issues = {"earlier"};
     const V encoded = encodeEntries({"Rock/a.mp3", "Bj\xC3\xB6rk.mp3", "\xC5\x81odz.mp3", ""},
-                                    CodePageConverter::Ansi, issues);
+                                    platform::CodePageConverter::Ansi, issues);
     EXPECT_EQ(encoded, (V{"Rock/a.mp3", "Bj\xF6rk.mp3", "?odz.mp3", ""}));
     EXPECT_EQ(issues, (V{"earlier", "\xC5\x81odz.mp3"}));
 }

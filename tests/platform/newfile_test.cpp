@@ -16,7 +16,7 @@ using test::writeFile;
 TEST(WriteNewFile, CreatesTheFileWithItsContent)
 {
     TempDir dir;
-    EXPECT_FALSE(writeNewFile(dir / "new.m3u", std::string("a\r\n\0b", 6)));
+    EXPECT_FALSE(platform::writeNewFile(dir / "new.m3u", std::string("a\r\n\0b", 6)));
     EXPECT_EQ(readFile(dir / "new.m3u"), std::string("a\r\n\0b", 6));
 }
 
@@ -27,7 +27,7 @@ TEST(WriteNewFile, NeverReplacesOrWritesThroughWhatExists)
     fs::create_directory(dir / "folder.m3u");
     fs::create_symlink(dir / "target.m3u", dir / "dangling.m3u");
     for (const char* name : {"taken.m3u", "folder.m3u", "dangling.m3u"})
-        EXPECT_EQ(writeNewFile(dir / name, "new"), boost::system::errc::file_exists) << name;
+        EXPECT_EQ(platform::writeNewFile(dir / name, "new"), boost::system::errc::file_exists) << name;
     EXPECT_EQ(readFile(dir / "taken.m3u"), "kept");
     EXPECT_FALSE(fs::exists(dir / "target.m3u"));
 }
@@ -36,8 +36,8 @@ TEST(WriteNewFile, ReportsAFolderThatDoesNotExist)
 {
     TempDir dir;
     writeFile(dir / "file");
-    EXPECT_EQ(writeNewFile(dir / "file/x.m3u", "x"), boost::system::errc::not_a_directory);
-    EXPECT_EQ(writeNewFile(dir / "absent/x.m3u", "x"),
+    EXPECT_EQ(platform::writeNewFile(dir / "file/x.m3u", "x"), boost::system::errc::not_a_directory);
+    EXPECT_EQ(platform::writeNewFile(dir / "absent/x.m3u", "x"),
               boost::system::errc::no_such_file_or_directory);
 }
 

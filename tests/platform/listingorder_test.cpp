@@ -1,3 +1,4 @@
+#include "platform/asciicase.h"
 #include "platform/listingorder.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ TEST(ListingOrder, TakesLowerAsUpperCaseAndBreaksTiesByExactBytes)
     std::vector<std::string> names = {"b.mp3", "\xC3\xA9.mp3", "_x.mp3", "a.mp3", "B.mp3",
                                       "A.mp3", "ab",    "\xFF",     "Z",      "a"};
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return listingOrderLess(a, b);
+        return platform::listingOrderLess(a, b);
     });
     // '_' (5F) follows 'Z' (5A) once a-z count as A-Z; bytes above 7F come last.
     const std::vector<std::string> expected = {"a",      "A.mp3", "a.mp3",          "ab",
@@ -25,11 +26,11 @@ TEST(ListingOrder, TakesLowerAsUpperCaseAndBreaksTiesByExactBytes)
 
 TEST(ListingOrder, EqualsIgnoringAsciiCaseOnly)
 {
-    EXPECT_TRUE(equalsIgnoringAsciiCase(".MP3", ".mp3"));
-    EXPECT_TRUE(equalsIgnoringAsciiCase("", ""));
-    EXPECT_FALSE(equalsIgnoringAsciiCase(".mp3", ".mp"));
-    EXPECT_FALSE(equalsIgnoringAsciiCase("\xC3\xA9", "\xC3\x89")); // é and É differ
-    EXPECT_FALSE(equalsIgnoringAsciiCase("[", "{"));              // only letters fold
+    EXPECT_TRUE(platform::equalsIgnoringAsciiCase(".MP3", ".mp3"));
+    EXPECT_TRUE(platform::equalsIgnoringAsciiCase("", ""));
+    EXPECT_FALSE(platform::equalsIgnoringAsciiCase(".mp3", ".mp"));
+    EXPECT_FALSE(platform::equalsIgnoringAsciiCase("\xC3\xA9", "\xC3\x89")); // é and É differ
+    EXPECT_FALSE(platform::equalsIgnoringAsciiCase("[", "{"));              // only letters fold
 }
 
 } // namespace

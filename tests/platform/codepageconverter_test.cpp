@@ -12,7 +12,7 @@ struct ConversionCase {
     int codePage;
     std::string text;
     std::string bytes;
-    ConversionResult result;
+    platform::ConversionResult result;
     friend std::ostream& operator<<(std::ostream& os, const ConversionCase& c)
     {
         return os << c.label;
@@ -25,16 +25,16 @@ TEST_P(Conversion, GivesTheBytesAndResult)
 {
     const ConversionCase& c = GetParam();
     std::string out = "left over";
-    EXPECT_EQ(CodePageConverter(c.codePage).convert(c.text, out), c.result);
+    EXPECT_EQ(platform::CodePageConverter(c.codePage).convert(c.text, out), c.result);
     EXPECT_EQ(out, c.bytes);
 }
 
-constexpr int kAnsi = CodePageConverter::Ansi;
-constexpr int kLatin1 = CodePageConverter::Latin1;
-constexpr int kAscii = CodePageConverter::Ascii;
-constexpr int kUtf8 = CodePageConverter::Utf8;
-constexpr auto kExact = ConversionResult::Exact;
-constexpr auto kLossy = ConversionResult::Lossy;
+constexpr int kAnsi = platform::CodePageConverter::Ansi;
+constexpr int kLatin1 = platform::CodePageConverter::Latin1;
+constexpr int kAscii = platform::CodePageConverter::Ascii;
+constexpr int kUtf8 = platform::CodePageConverter::Utf8;
+constexpr auto kExact = platform::ConversionResult::Exact;
+constexpr auto kLossy = platform::ConversionResult::Lossy;
 
 INSTANTIATE_TEST_SUITE_P(Texts, Conversion, testing::Values(
     ConversionCase{"EmptyIsExactEverywhere", kAscii, "", "", kExact},
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, Conversion, testing::Values(
     ConversionCase{"SurrogateAscii", kAscii, "\xED\xA0\x80", "???", kLossy},
     ConversionCase{"InvalidByteUtf8", kUtf8, "Bj\xF6rk", "Bj\xF6rk", kLossy},
     ConversionCase{"OverlongUtf8", kUtf8, "\xC0\xAF", "\xC0\xAF", kLossy},
-    ConversionCase{"UnknownCodePageFails", 1251, "abc", "", ConversionResult::Failed}),
+    ConversionCase{"UnknownCodePageFails", 1251, "abc", "", platform::ConversionResult::Failed}),
     [](const testing::TestParamInfo<ConversionCase>& row) { return row.param.label; });
 
 } // namespace

@@ -23,7 +23,7 @@ class Utf16CodeUnits : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Utf16CodeUnits, DecodesValidTextAndEscapesEveryOtherByte)
 {
-    EXPECT_EQ(utf16CodeUnits(GetParam().text), GetParam().units);
+    EXPECT_EQ(platform::utf16CodeUnits(GetParam().text), GetParam().units);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,9 +62,9 @@ class Utf16Less : public testing::TestWithParam<OrderCase> {};
 TEST_P(Utf16Less, OrdersByCodeUnit)
 {
     const OrderCase& c = GetParam();
-    EXPECT_TRUE(utf16Less(c.before, c.after));
-    EXPECT_FALSE(utf16Less(c.after, c.before));
-    EXPECT_LT(utf16CodeUnits(c.before), utf16CodeUnits(c.after));
+    EXPECT_TRUE(platform::utf16Less(c.before, c.after));
+    EXPECT_FALSE(platform::utf16Less(c.after, c.before));
+    EXPECT_LT(platform::utf16CodeUnits(c.before), platform::utf16CodeUnits(c.after));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Utf16Less, EqualTextIsNotLess)
 {
-    EXPECT_FALSE(utf16Less("", ""));
-    EXPECT_FALSE(utf16Less("\xF0\x9F\x98\x80\xFF", "\xF0\x9F\x98\x80\xFF"));
+    EXPECT_FALSE(platform::utf16Less("", ""));
+    EXPECT_FALSE(platform::utf16Less("\xF0\x9F\x98\x80\xFF", "\xF0\x9F\x98\x80\xFF"));
 }
 
 }  // namespace
