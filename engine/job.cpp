@@ -78,6 +78,12 @@ std::string failureMessage(const fs::filesystem_error& error, const fs::path& fo
 JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<ConversionIssue>& issues,
                  std::string* failure)
 {
+    return runJob(settings, stats, issues, RunControl{}, failure);
+}
+
+JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<ConversionIssue>& issues,
+                 const RunControl& /*control*/, std::string* failure)
+{
     stats = {};
     if (settings.prefix.find_first_of(kForbiddenInPrefix) != std::string::npos)
         return JobStatus::BadPrefix;
@@ -158,13 +164,15 @@ std::string statusText(JobStatus status, const std::string& failure)
         if (!failure.empty())
             return failure;
         break;
+    case JobStatus::Busy:
+        return "Another run is using this folder";
     default:
         break;
     }
     return "Unknown error";
 }
 
-std::string summaryText(const JobStats& stats)
+std::string summaryText(const JobStats& stats, bool stopped)
 {
     using boost::lexical_cast;
     std::string text = "Files found: " + lexical_cast<std::string>(stats.filesFound) +
@@ -173,6 +181,10 @@ std::string summaryText(const JobStats& stats)
                        lexical_cast<std::string>(stats.playlistsDeleted);
     if (stats.playlistsFailed > 0)
         text += "\nPlaylists not written: " + lexical_cast<std::string>(stats.playlistsFailed);
+    if (stats.foldersUnread > 0)
+        text += "\nFolders not read: " + lexical_cast<std::string>(stats.foldersUnread);
+    if (stopped)
+        text += "\nRun stopped before the end";
     return text;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/jobsettings.h"
+#include "engine/runobserver.h"
 
 #include <string>
 #include <vector>
@@ -15,13 +16,19 @@ namespace zelvoni {
 JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<ConversionIssue>& issues,
                  std::string* failure = nullptr);
 
+// The same run, watched and steered through `control` (see RunControl).
+JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<ConversionIssue>& issues,
+                 const RunControl& control, std::string* failure = nullptr);
+
 // The message the user sees for a status other than Ok: "Name prefix contains illegal
 // characters", "Invalid Music directory", "No matching files found", "Could not create playlist
-// folder", for FileSystemError the failure message given, and "Unknown error" otherwise.
+// folder", for FileSystemError the failure message given, for Busy "Another run is using this
+// folder", and "Unknown error" otherwise.
 std::string statusText(JobStatus status, const std::string& failure = {});
 
-// The summary of a successful run: "Files found: N\nPlaylists created: N\nOld playlists deleted: N",
-// followed by "\nPlaylists not written: N" when N > 0.
-std::string summaryText(const JobStats& stats);
+// The summary of a successful or stopped run: "Files found: N\nPlaylists created: N\nOld
+// playlists deleted: N", followed by "\nPlaylists not written: N" and "\nFolders not read: N"
+// when N > 0, and by "\nRun stopped before the end" when `stopped`.
+std::string summaryText(const JobStats& stats, bool stopped = false);
 
 }  // namespace zelvoni

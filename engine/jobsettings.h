@@ -54,6 +54,7 @@ struct JobSettings {
     int sort2 = 0;                     // SortKey of the secondary order
     bool sortRev1 = false;             // primary order reversed
     bool sortRev2 = false;             // secondary order reversed
+    unsigned threads = 0;              // threads that read folders and tags; 0: one per core
 };
 
 // The counters a run fills.
@@ -62,6 +63,7 @@ struct JobStats {
     std::int32_t playlistsCreated = 0; // playlists written completely by this run
     std::int32_t playlistsDeleted = 0; // playlists of earlier runs deleted by this run
     std::int32_t playlistsFailed = 0;  // playlists that could not be written
+    std::int32_t foldersUnread = 0;    // folders below the music folder that could not be listed
 };
 
 // The result of a run.
@@ -72,6 +74,8 @@ enum class JobStatus : int {
     NoMatchingFiles = 3,   // the scan found no matching media file
     NoPlaylistFolder = 4,  // the custom folder neither exists nor can be created
     FileSystemError = 5,   // the music folder's own files could not be read
+    Busy = 6,              // another run holds the music folder or the custom folder
+    Stopped = 7,           // a stop request ended the run; the counters say what was done
 };
 
 // Splits the extensions text of the dialog at every single space (adjacent spaces are not

@@ -1,0 +1,67 @@
+// What a front end can see of a run while it goes on, and how it can steer it: an observer told
+// of every step, a stop request, and the dry run that decides everything and changes nothing.
+#pragma once
+
+#include "engine/jobsettings.h"
+
+#include <cstdint>
+#include <stop_token>
+#include <string>
+
+namespace zelvoni {
+
+// The stage a run is in. A run may go back and forth between them (a folder's earlier playlists
+// are deleted while the scan goes on, a playlist is written as soon as it is complete).
+enum class RunPhase {
+    Scanning, // listing folders, reading tags
+    Deleting, // removing the playlists of earlier runs
+    Writing,  // writing playlists
+};
+
+// The counters of a run so far, for a progress display.
+struct RunProgress {
+    std::int64_t foldersScanned = 0;   // folders listed so far
+    std::int64_t filesFound = 0;       // matching media files found so far
+    std::int64_t playlistsTotal = -1;  // playlists the run will write; -1 while not yet known
+    std::int64_t playlistsWritten = 0; // playlists written or failed so far
+};
+
+// Told of every step of a run. Every call comes from one thread at a time (not necessarily the
+// thread that started the run) and in the order of the run, so an implementation needs no lock
+// of its own but must pass what it shows to its own thread if it has one. Paths are native text,
+// as the file system spells them. Every member has an empty default, so an observer overrides
+// only what it shows.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+
+    virtual void phaseChanged(RunPhase /*phase*/) {}
+    // The counters changed; called often, a front end throttles its display itself.
+    virtual void progressed(const RunProgress& /*progress*/) {}
+    // A playlist of an earlier run was deleted (in a dry run: would be deleted).
+    virtual void playlistDeleted(const std::string& /*path*/) {}
+    // A playlist was written completely with `entries` entries (in a dry run: would be).
+    virtual void playlistWritten(const std::string& /*path*/, std::int64_t /*entries*/) {}
+    // A playlist could not be written; `reason` is the system's (or the run's own) explanation.
+    virtual void playlistNotWritten(const std::string& /*path*/, const std::string& /*reason*/) {}
+    // A folder below the music folder could not be listed and was skipped.
+    virtual void folderNotRead(const std::string& /*path*/, const std::string& /*reason*/) {}
+    // An entry did not convert exactly into the playlist's encoding (the same entry that is
+    // appended to the run's issue list).
+    virtual void conversionIssue(const ConversionIssue& /*entry*/) {}
+};
+
+// How a front end steers one run.
+struct RunControl {
+    // Told of every step; may be null.
+    RunObserver* observer = nullptr;
+    // A stop request ends the scan at once with nothing written or deleted; while playlists are
+    // written it completes the one being written and stops. The run then returns
+    // JobStatus::Stopped with the counters of what was done.
+    std::stop_token stop;
+    // Decide everything a real run would do at this moment and tell the observer, but create,
+    // delete or write nothing (neither playlists nor the custom folder).
+    bool dryRun = false;
+};
+
+} // namespace zelvoni
