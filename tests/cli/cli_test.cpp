@@ -100,9 +100,9 @@ TEST_F(CliRun, DeletePreviousReplacesTheLastRunsPlaylists)
 
 TEST_F(CliRun, PlaylistsThatCannotBeWrittenFailTheRun)
 {
-    writeFile(dir / "lists", "a file, not a folder");
-    const auto result = runCli({"--no-settings", "--save-to", "custom", "--custom-folder",
-                                (dir / "lists").string(), music.string()});
+    // A name longer than the file system allows.
+    const auto result =
+        runCli({"--no-settings", "--prefix", std::string(300, 'x'), music.string()});
     EXPECT_EQ(result.exitStatus, 73);
     EXPECT_EQ(result.out, "Files found: 3\nPlaylists created: 0\nOld playlists deleted: 0\n"
                           "Playlists not written: 2\n");
