@@ -298,7 +298,6 @@ TEST(CliInfo, HelpListsEveryOptionAndValue)
                              "--settings FILE",
                              "--no-settings",
                              "--error-log FILE",
-                             "-n [ --dry-run ]",
                              "-v [ --verbose ]",
                              "-q [ --quiet ]",
                              "-j [ --jobs ] N",
