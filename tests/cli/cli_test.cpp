@@ -109,7 +109,9 @@ TEST_F(CliRun, PlaylistsThatCannotBeWrittenFailTheRun)
     EXPECT_EQ(result.exitStatus, 73);
     EXPECT_EQ(result.out, "Files found: 3\nPlaylists created: 0\nOld playlists deleted: 0\n"
                           "Playlists not written: 2\n");
-    EXPECT_EQ(result.err, "zelvoni-cli: 2 playlists could not be written\n");
+    EXPECT_NE(result.err.find("music.m3u': File name too long\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("sub.m3u': File name too long\n"), std::string::npos) << result.err;
+    EXPECT_TRUE(result.err.ends_with("zelvoni-cli: 2 playlists could not be written\n")) << result.err;
 }
 
 // Odd bytes in arguments reach the file system unchanged: a folder whose name begins with a
