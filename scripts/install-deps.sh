@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Zelvoni needs to build, test and run, skipping those already
-# present. Uses sudo when not run as root.
+# present. Uses sudo when not run as root. With --fuzz it also installs clang and its libFuzzer
+# runtime, which only scripts/fuzz.sh needs.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,9 @@ packages=(
   # encoders that make the tagged media fixtures of the tests and benchmarks
   lame flac vorbis-tools
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
