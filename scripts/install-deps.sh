@@ -17,6 +17,8 @@ packages=(
   desktop-file-utils appstream man-db bash-completion zsh fish dpkg-dev file
   # at run time: Help and the About dialog's links open through xdg-open
   xdg-utils
+  # kills a run half-way through a playlist in the tests
+  strace
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
