@@ -120,7 +120,7 @@ TEST(OrderingRun, GivesTheSameTreeIssuesAndCountsForOneThreadAndForEight)
     // a folder link, tagged files ordered by artist, names ASCII cannot hold, earlier playlists.
     test::TempDir dir;
     const auto build = [](const fs::path& music) {
-        for (int artist = 0; artist < 6; ++artist)
+        for (int artist = 0; artist < 4; ++artist)
             for (int album = 0; album < 4; ++album)
                 for (int track = 0; track < 3; ++track) {
                     const fs::path folder =
@@ -132,34 +132,43 @@ TEST(OrderingRun, GivesTheSameTreeIssuesAndCountsForOneThreadAndForEight)
         fs::create_directory_symlink("Artist 2", music / "Alias");
         test::writeFile(music / "~CD0.m3u", "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n");
     };
-    build(dir / "one/music");
-    build(dir / "eight/music");
+    for (const bool recurse : {true, false}) {
+        SCOPED_TRACE(recurse ? "subfolders included" : "own files only");
+        const fs::path top = dir / (recurse ? "recurse" : "plain");
+        build(top / "one/music");
+        build(top / "eight/music");
 
-    JobSettings settings;
-    settings.exts = {".mp3"};
-    settings.prefix = "~";
-    settings.nameSep = " - ";
-    settings.plFormat = static_cast<int>(PlaylistFormat::M3uAscii);
-    settings.sort1 = static_cast<int>(SortKey::TagArtist);
-    settings.sort2 = static_cast<int>(SortKey::FileName);
-    settings.recurse = true;
-    settings.delPrev = true;
-    std::map<unsigned, std::vector<ConversionIssue>> issues;
-    std::map<unsigned, JobStats> stats;
-    for (const auto& [threads, name] : {std::pair{1u, "one"}, std::pair{8u, "eight"}}) {
-        settings.threads = threads;
-        settings.srcDir = (dir / name / "music").string();
-        ASSERT_EQ(runJob(settings, stats[threads], issues[threads]), JobStatus::Ok);
+        JobSettings settings;
+        settings.exts = {".mp3"};
+        settings.prefix = "~";
+        settings.nameSep = " - ";
+        settings.plFormat = static_cast<int>(PlaylistFormat::M3uAscii);
+        settings.sort1 = static_cast<int>(SortKey::TagArtist);
+        settings.sort2 = static_cast<int>(SortKey::FileName);
+        settings.recurse = recurse;
+        settings.delPrev = true;
+        // Each folder's own playlist in the folder: the alias shares its target's folders, so
+        // their playlists are numbered in the folders' order whichever thread links them.
+        if (!recurse)
+            settings.destType = static_cast<int>(DestinationType::IndividualFolders);
+        std::map<unsigned, std::vector<ConversionIssue>> issues;
+        std::map<unsigned, JobStats> stats;
+        for (const auto& [threads, name] : {std::pair{1u, "one"}, std::pair{8u, "eight"}}) {
+            settings.threads = threads;
+            settings.srcDir = (top / name / "music").string();
+            ASSERT_EQ(runJob(settings, stats[threads], issues[threads]), JobStatus::Ok);
+        }
+        EXPECT_EQ(stats[1].playlistsCreated, stats[8].playlistsCreated);
+        EXPECT_EQ(stats[1].playlistsDeleted, stats[8].playlistsDeleted);
+        EXPECT_EQ(stats[1].playlistsDeleted, 1);
+        EXPECT_EQ(stats[1].filesFound, stats[8].filesFound);
+        EXPECT_FALSE(issues[1].empty());
+        EXPECT_EQ(issues[1], issues[8]);
+        const auto one = treeContents(top / "one/music");
+        EXPECT_TRUE(one.count(recurse ? "~CD0 (3).m3u" : "Artist 2/CD0/~CD0 (2).m3u"))
+            << "names collide";
+        EXPECT_EQ(one, treeContents(top / "eight/music"));
     }
-    EXPECT_EQ(stats[1].playlistsCreated, stats[8].playlistsCreated);
-    EXPECT_EQ(stats[1].playlistsDeleted, 1);
-    EXPECT_EQ(stats[8].playlistsDeleted, 1);
-    EXPECT_EQ(stats[1].filesFound, stats[8].filesFound);
-    EXPECT_FALSE(issues[1].empty());
-    EXPECT_EQ(issues[1], issues[8]);
-    const auto one = treeContents(dir / "one/music");
-    EXPECT_TRUE(one.count("~CD0 (3).m3u")) << "names collide";
-    EXPECT_EQ(one, treeContents(dir / "eight/music"));
 }
 
 }  // namespace
