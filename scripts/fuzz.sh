@@ -6,9 +6,10 @@
 #
 # Targets: ini_read ini_round_trip generator_marker code_page_converter utf16_order cli_options
 # (all by default). Each target starts from its seed corpus in tests/fuzz/corpus/TARGET and
-# keeps what it finds in build-fuzz/corpus/TARGET. An input that breaks a property or crashes is
-# saved in build-fuzz/artifacts/TARGET/ (an input that takes over 10 s counts too); copy it to tests/fuzz/regressions/TARGET/ so that every
-# build replays it as a test. The script stops with a failure when a target found one.
+# keeps what it finds in build-fuzz/corpus/TARGET. An input that breaks a property, crashes or
+# takes more than 10 s is saved in build-fuzz/artifacts/TARGET/; copy it to
+# tests/fuzz/regressions/TARGET/ so that every build replays it as a test. The script stops with
+# a failure when a target found one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
