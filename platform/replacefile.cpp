@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <string>
 
 namespace zelvoni::platform {
@@ -188,6 +190,41 @@ error_code replaceRegular(const fs::path& file, const struct stat* old, std::str
     return {};
 }
 
+// Keeps SIGPIPE from ending the process while this thread writes into a pipe whose reader may
+// go away: the write then fails with EPIPE, which is reported like any other error.
+class SigpipeBlocker {
+public:
+    SigpipeBlocker()
+    {
+        sigemptyset(&sigpipe_);
+        sigaddset(&sigpipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        blocked_ = pthread_sigmask(SIG_BLOCK, &sigpipe_, &previous_) == 0;
+    }
+    ~SigpipeBlocker()
+    {
+        if (!blocked_)
+            return;
+        // A SIGPIPE raised by our own write is taken away before the old mask returns.
+        if (!wasPending_) {
+            const timespec now{0, 0};
+            while (sigtimedwait(&sigpipe_, nullptr, &now) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeBlocker(const SigpipeBlocker&) = delete;
+    SigpipeBlocker& operator=(const SigpipeBlocker&) = delete;
+
+private:
+    sigset_t sigpipe_{};
+    sigset_t previous_{};
+    bool wasPending_ = false;
+    bool blocked_ = false;
+};
+
 error_code writeInPlace(const fs::path& file, std::string_view content)
 {
     // Non-blocking open: a FIFO without a reader fails with ENXIO instead of waiting for one.
@@ -203,6 +240,7 @@ error_code writeInPlace(const fs::path& file, std::string_view content)
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         return lastSystemError();
+    const SigpipeBlocker noSigpipe;
     if (const error_code error = writeAll(fd.get(), content))
         return error;
     return fd.close();

@@ -17,7 +17,8 @@ namespace zelvoni::platform {
 // - a symbolic link (or a chain of them, the last one possibly dangling): the file the links
 //   lead to is replaced that way; the links stay as they are.
 // - a device, a FIFO or another file that is not regular: the content is written into it and
-//   nothing is replaced. A FIFO that no process is reading fails at once (ENXIO), never waits.
+//   nothing is replaced. A FIFO that no process is reading fails at once (ENXIO), never waits;
+//   one whose reader goes away fails with EPIPE instead of ending the process with SIGPIPE.
 // - a folder: refused (EISDIR).
 // Returns the system's reason when it fails; a replaced file is then unchanged.
 //

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <thread>
 #include <vector>
 
 namespace zelvoni {
@@ -81,12 +82,32 @@ TEST(ReplaceFile, RefusesAFolderAndReportsTheSystemsReason)
               boost::system::errc::too_many_symbolic_link_levels);
 }
 
-TEST(ReplaceFile, FifoWithoutReaderFailsAtOnce)
+// A FIFO never makes the writer wait for a reader, nor end with SIGPIPE when the reader leaves.
+TEST(ReplaceFile, FifoWithoutReaderOrWithAReaderThatLeavesFails)
 {
     TempDir dir;
     const fs::path fifo = dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(replaceFile(fifo, "x"), boost::system::errc::no_such_device_or_address);
+
+    // the reader takes one byte and goes; the rest cannot fit into the pipe
+    std::thread reader([&] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+        char byte = 0;
+        if (fd >= 0) {
+            (void)::read(fd, &byte, 1);
+            ::close(fd);
+        }
+    });
+    boost::system::error_code error;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        error = replaceFile(fifo, std::string(1024 * 1024, 'x'));
+        if (error != boost::system::errc::no_such_device_or_address)
+            break;
+        ::usleep(1000);  // until the reader has the FIFO open
+    }
+    reader.join();
+    EXPECT_EQ(error, boost::system::errc::broken_pipe);
     EXPECT_TRUE(fs::is_other(fs::symlink_status(fifo)));
 }
 
