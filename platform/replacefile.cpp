@@ -60,7 +60,10 @@ error_code followLinks(fs::path& file)
 }
 
 // Temporary files of `name` are called ".NAME.tmp-" and eight random characters.
-std::string temporaryPrefix(const std::string& name) { return "." + name + ".tmp-"; }
+std::string temporaryPrefix(const std::string& name)
+{
+    return "." + name + ".tmp-";
+}
 constexpr std::size_t randomLength = 8;
 
 std::string temporaryName(const std::string& prefix)
@@ -78,7 +81,7 @@ void removeAbandonedTemporaries(int folder, const std::string& prefix)
     DirStream stream(::fdopendir(listed.get()));
     if (!stream)
         return;
-    listed.release();  // the stream owns it now
+    listed.release(); // the stream owns it now
     while (const dirent* entry = ::readdir(stream.get())) {
         const std::string_view name(entry->d_name);
         if (!name.starts_with(prefix) || name.size() != prefix.size() + randomLength)
@@ -120,7 +123,7 @@ error_code nameTemporary(int fd, int folder, const std::string& prefix, std::str
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = temporaryName(prefix);
         int linked = ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno == ENOENT)  // no /proc: the direct way, which needs privileges
+        if (linked != 0 && errno == ENOENT) // no /proc: the direct way, which needs privileges
             linked = ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH);
         if (linked == 0) {
             temporary = name;
@@ -143,7 +146,7 @@ error_code replaceRegular(const fs::path& file, const struct stat* old, std::str
         return lastSystemError();
 
     const std::string prefix = temporaryPrefix(name);
-    std::string temporary;  // the new file's name while it has one
+    std::string temporary; // the new file's name while it has one
     UniqueFd fd = createTemporary(folder.get(), prefix, temporary);
     if (!fd)
         return lastSystemError();
@@ -193,7 +196,7 @@ error_code replaceRegular(const fs::path& file, const struct stat* old, std::str
 // Keeps SIGPIPE from ending the process while this thread writes into a pipe whose reader may
 // go away: the write then fails with EPIPE, which is reported like any other error.
 class SigpipeBlocker {
-public:
+  public:
     SigpipeBlocker()
     {
         sigemptyset(&sigpipe_);
@@ -218,7 +221,7 @@ public:
     SigpipeBlocker(const SigpipeBlocker&) = delete;
     SigpipeBlocker& operator=(const SigpipeBlocker&) = delete;
 
-private:
+  private:
     sigset_t sigpipe_{};
     sigset_t previous_{};
     bool wasPending_ = false;
@@ -234,7 +237,7 @@ error_code writeInPlace(const fs::path& file, std::string_view content)
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0)
         return lastSystemError();
-    if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))  // it changed since it was looked at
+    if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) // it changed since it was looked at
         return errc::make_error_code(errc::device_or_resource_busy);
     // Blocking writes from here on, so that a slow reader still gets everything.
     const int flags = ::fcntl(fd.get(), F_GETFL);
@@ -246,7 +249,7 @@ error_code writeInPlace(const fs::path& file, std::string_view content)
     return fd.close();
 }
 
-}  // namespace
+} // namespace
 
 error_code replaceFile(const fs::path& requested, std::string_view content)
 {
@@ -266,6 +269,9 @@ error_code replaceFile(const fs::path& requested, std::string_view content)
     return writeInPlace(file, content);
 }
 
-void setReplaceStepHook(ReplaceStepHook hook) { stepHook = hook; }
+void setReplaceStepHook(ReplaceStepHook hook)
+{
+    stepHook = hook;
+}
 
 } // namespace zelvoni::platform

@@ -29,11 +29,11 @@ boost::system::error_code replaceFile(const boost::filesystem::path& file,
 
 // The steps of a replacement, for tests that stop a process between two of them.
 enum class ReplaceStep {
-    TemporaryCreated,  // the new file exists, still empty
+    TemporaryCreated, // the new file exists, still empty
     ContentWritten,
     ContentSynced,
-    TemporaryNamed,    // the new file has its temporary name, just before the rename
-    Renamed,           // the new file holds the name; the folder is not synced yet
+    TemporaryNamed, // the new file has its temporary name, just before the rename
+    Renamed,        // the new file holds the name; the folder is not synced yet
     Done,
 };
 

@@ -19,8 +19,8 @@ namespace zelvoni {
 namespace {
 
 namespace fs = boost::filesystem;
-using platform::ReplaceStep;
 using platform::replaceFile;
+using platform::ReplaceStep;
 using test::namesIn;
 using test::readFile;
 using test::TempDir;
@@ -78,8 +78,7 @@ TEST(ReplaceFile, RefusesAFolderAndReportsTheSystemsReason)
               boost::system::errc::no_such_file_or_directory);
 
     fs::create_symlink("loop", dir / "loop");
-    EXPECT_EQ(replaceFile(dir / "loop", "x"),
-              boost::system::errc::too_many_symbolic_link_levels);
+    EXPECT_EQ(replaceFile(dir / "loop", "x"), boost::system::errc::too_many_symbolic_link_levels);
 }
 
 // A FIFO never makes the writer wait for a reader, nor end with SIGPIPE when the reader leaves.
@@ -104,7 +103,7 @@ TEST(ReplaceFile, FifoWithoutReaderOrWithAReaderThatLeavesFails)
         error = replaceFile(fifo, std::string(1024 * 1024, 'x'));
         if (error != boost::system::errc::no_such_device_or_address)
             break;
-        ::usleep(1000);  // until the reader has the FIFO open
+        ::usleep(1000); // until the reader has the FIFO open
     }
     reader.join();
     EXPECT_EQ(error, boost::system::errc::broken_pipe);
@@ -146,8 +145,8 @@ TEST(ReplaceFile, KilledAtAnyStepLeavesTheOldOrTheNewFile)
         EXPECT_EQ(content, renamed ? newContent : oldContent);
         // Only a kill between naming the new file and the rename can leave it behind (any kill
         // before the rename, where new files are named from the start).
-        const bool named = step == ReplaceStep::TemporaryNamed ||
-                           (!renamed && !makesUnnamedFiles(dir.path()));
+        const bool named =
+            step == ReplaceStep::TemporaryNamed || (!renamed && !makesUnnamedFiles(dir.path()));
         EXPECT_EQ(namesIn(dir.path()).size() - 1, named ? 1u : 0u);
 
         EXPECT_FALSE(replaceFile(file, "next"));
@@ -175,10 +174,10 @@ TEST(ReplaceFile, LeavesTheTemporaryFileOfALiveWriterAlone)
     writeFile(dir / ".Zelvoni.ini.tmp-short", "x");
     writeFile(dir / ".Other.ini.tmp-abcd1234", "x");
     EXPECT_FALSE(replaceFile(dir / "Zelvoni.ini", "newest"));
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{".Other.ini.tmp-abcd1234",
-                                                            ".Zelvoni.ini.tmp-short",
-                                                            "Zelvoni.ini"}));
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::vector<std::string>{".Other.ini.tmp-abcd1234", ".Zelvoni.ini.tmp-short",
+                                        "Zelvoni.ini"}));
 }
 
-}  // namespace
-}  // namespace zelvoni
+} // namespace
+} // namespace zelvoni
