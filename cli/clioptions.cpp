@@ -80,9 +80,24 @@ OrderOption parseOrder(const std::string& option, const std::string& text)
     return order;
 }
 
-po::options_description visibleOptions()
+po::options_description runOptions()
 {
-    po::options_description options("Options", 80, 40);
+    po::options_description options("How the run is done and reported", 80, 40);
+    // clang-format off
+    options.add_options()
+        ("verbose,v",
+         "a line for every playlist deleted or written, and every warning, not just the first 10")
+        ("quiet,q", "nothing on standard output (warnings and errors still go to standard error)")
+        ("jobs,j", po::value<std::string>()->value_name("N"),
+         "read folders and tags with N threads; 0, the default, is one per processor core");
+    // clang-format on
+    return options;
+}
+
+po::options_description settingOptions()
+{
+    po::options_description options("Settings of the run (the saved ones apply where none is given)",
+                                    80, 40);
     // clang-format off
     options.add_options()
         ("save-to", po::value<std::string>()->value_name("WHERE"),
@@ -111,7 +126,16 @@ po::options_description visibleOptions()
          ("primary order of the entries; KEY: none, name, size, created, modified, title, "
           "artist, album, comment, genre, year, track; \":reverse\" reverses it"))
         ("then", po::value<std::string>()->value_name("KEY[:reverse]"),
-         "secondary order of the entries, KEY as for --order")
+         "secondary order of the entries, KEY as for --order");
+    // clang-format on
+    return options;
+}
+
+po::options_description otherOptions()
+{
+    po::options_description options("Other options", 80, 40);
+    // clang-format off
+    options.add_options()
         ("settings", po::value<std::string>()->value_name("FILE"),
          "read the saved settings from FILE instead of the dialog's settings file")
         ("no-settings", "ignore saved settings: every setting starts at its default")
@@ -122,6 +146,27 @@ po::options_description visibleOptions()
         ("version", "print the version and exit");
     // clang-format on
     return options;
+}
+
+po::options_description visibleOptions()
+{
+    po::options_description options;
+    options.add(runOptions()).add(settingOptions()).add(otherOptions());
+    return options;
+}
+
+// The thread count of --jobs: a decimal number from 0 to kMaxJobs, nothing else.
+unsigned parseJobs(const std::string& text)
+{
+    const bool digits = !text.empty() && text.size() <= 5 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    if (digits) {
+        const unsigned value = static_cast<unsigned>(std::stoul(text));
+        if (value <= kMaxJobs)
+            return value;
+    }
+    throw UsageError("invalid N '" + text + "' for --jobs (expected a number from 0 to " +
+                     std::to_string(kMaxJobs) + ")");
 }
 
 // Boost rejects "--name=" (an empty value after the equal sign); an empty prefix or separator is
@@ -184,6 +229,8 @@ CliOptions parseCommandLine(int argc, const char* const argv[])
 {
     po::options_description all = visibleOptions();
     all.add_options()("music-folder", po::value<std::vector<std::string>>());
+    // Recognised, and refused by the program, until the run can be decided without changes.
+    all.add_options()("dry-run,n", "");
     po::positional_options_description positional;
     positional.add("music-folder", -1);
 
@@ -213,6 +260,12 @@ CliOptions parseCommandLine(int argc, const char* const argv[])
     options.settingsFile = text(vm, "settings");
     options.noSettings = vm.count("no-settings") > 0;
     options.errorLog = text(vm, "error-log");
+    options.dryRun = vm.count("dry-run") > 0;
+    options.verbose = vm.count("verbose") > 0;
+    options.quiet = vm.count("quiet") > 0;
+    refuseBoth(vm, "quiet", "verbose");
+    if (auto jobs = text(vm, "jobs"))
+        options.jobs = parseJobs(*jobs);
 
     if (vm.count("music-folder")) {
         const auto& folders = vm["music-folder"].as<std::vector<std::string>>();
@@ -277,11 +330,18 @@ std::string helpText()
            "MUSIC_FOLDER and the options below override them for this run only. The\n"
            "settings file is never written. Existing files are never overwritten: a taken\n"
            "playlist name gets a number.\n"
-           "\n"
         << visibleOptions()
         << "\n"
            "Write a value that begins with a dash as --option=VALUE, and a MUSIC_FOLDER that\n"
            "begins with a dash after \"--\".\n"
+           "\n"
+           "The summary, and with --verbose a line per action, go to standard\n"
+           "output; warnings (playlists not written, folders not read, entries the encoding\n"
+           "cannot hold, each with its path) and errors go to standard error. On a terminal,\n"
+           "standard error also shows a progress line while the run goes on.\n"
+           "\n"
+           "An interrupt (Ctrl+C, SIGTERM, SIGHUP) asks the run to stop; the program then\n"
+           "ends by that signal. A second interrupt ends it at once.\n"
            "\n"
            "Exit status:\n"
            "  0   playlists written; the summary is on standard output\n"
@@ -290,11 +350,13 @@ std::string helpText()
            "  3   no matching files found\n"
            "  4   the custom playlist folder could not be created\n"
            "  5   the music folder's files could not be read\n"
-           "  64  bad command line\n"
+           "  64  bad command line, or a settings file that cannot be read\n"
+           "  66  some folders could not be read (every playlist was written)\n"
            "  70  the run stopped on an unexpected error (the message says which)\n"
-           "  73  some playlists or the error log could not be written (see standard error)\n"
-           "  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP), after the run finished, so\n"
-           "         that no playlist is left half-written; a second signal stops at once\n";
+           "  73  some playlists or the error log could not be written\n"
+           "  74  the summary could not be written to standard output\n"
+           "  75  another run is using the music folder or the playlist folder\n"
+           "  128+N  stopped by signal N (SIGINT 130, SIGTERM 143, SIGHUP 129)\n";
     // The option table pads wrapped lines with blanks; none should end a line.
     std::string help;
     std::istringstream lines(out.str());

@@ -1,6 +1,7 @@
 // Command-line options of zelvoni-cli: parsing, and applying them over the saved settings.
 #pragma once
 
+#include "cli/exitstatus.h"
 #include "settings/settingstable.h"
 
 #include <optional>
@@ -8,14 +9,6 @@
 #include <string>
 
 namespace zelvoni {
-
-// Exit status for a bad command line (an unknown option, a missing or bad value, a conflict).
-constexpr int kExitUsage = 64;
-// Exit status when the run stopped on an error that the job does not report as a status.
-constexpr int kExitInternal = 70;
-// Exit status when the run went through but some of its files (playlists, the requested error
-// log) could not be written.
-constexpr int kExitCannotWrite = 73;
 
 // A bad command line; the message names the option or value at fault.
 class UsageError : public std::runtime_error {
@@ -39,6 +32,11 @@ struct CliOptions {
     bool noSettings = false;                 // --no-settings
     std::optional<std::string> errorLog;     // --error-log FILE
 
+    bool dryRun = false;           // -n, --dry-run
+    bool verbose = false;          // -v, --verbose
+    bool quiet = false;            // -q, --quiet
+    std::optional<unsigned> jobs;  // -j, --jobs N; 0 stands for one thread per core
+
     std::optional<std::string> srcDir; // MUSIC_FOLDER
     std::optional<int> destType;
     std::optional<std::string> custDest;
@@ -58,6 +56,9 @@ CliOptions parseCommandLine(int argc, const char* const argv[]);
 
 // Puts every option that was given over the corresponding setting.
 void applyOptions(const CliOptions& options, Settings& settings);
+
+// The most threads --jobs accepts.
+constexpr unsigned kMaxJobs = 1024;
 
 // The text of --help: usage, every option with its values, and the exit statuses.
 std::string helpText();

@@ -13,6 +13,11 @@ packages=(
   libgtest-dev libgmock-dev
   # encoders that make the tagged media fixtures of the tests and benchmarks
   lame flac vorbis-tools
+  # the tools the packaging checks run: desktop entry, software-centre description, manual
+  # pages, shell completion, and the Debian package with its computed dependencies
+  desktop-file-utils appstream man-db bash-completion zsh fish dpkg-dev file
+  # at run time: Help and the About dialog's links open through xdg-open
+  xdg-utils
 )
 
 missing=()

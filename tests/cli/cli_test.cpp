@@ -3,9 +3,11 @@
 
 #include "buildinfo.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sys/stat.h>
 
 namespace zelvoni {
 namespace {
@@ -17,6 +19,7 @@ using test::readFile;
 using test::runCli;
 using test::TempDir;
 using test::writeFile;
+using testing::EndsWith;
 
 const std::string kHead = "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n";
 
@@ -123,7 +126,7 @@ TEST(CliArguments, PassesOddNamesAndEmptyValuesThrough)
 }
 
 struct RefusalCase {
-    std::vector<std::string> args; // "MUSIC" stands for the music folder, "DIR" for its parent
+    std::vector<std::string> args; // <music> stands for the music folder, <dir> for its parent
     int status;
     std::string message;
     friend std::ostream& operator<<(std::ostream& os, const RefusalCase& c)
@@ -134,36 +137,46 @@ struct RefusalCase {
 
 class CliRefusal : public testing::TestWithParam<RefusalCase> {};
 
-TEST_P(CliRefusal, PrintsTheMessageAndExitsWithTheStatus)
+// Puts the test's folders in place of <music> (the music folder) and <dir> (its parent).
+std::string placed(std::string text, const TempDir& dir)
+{
+    for (const auto& [word, path] : {std::pair<std::string, std::string>{"<music>", (dir / "music").string()},
+                                     {"<dir>", dir.path().string()}})
+        for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at))
+            text.replace(at, word.size(), path);
+    return text;
+}
+
+TEST_P(CliRefusal, NamesThePathAndReasonAndExitsWithTheStatus)
 {
     TempDir dir;
     writeFile(dir / "music" / "a.mp3");
+    writeFile(dir / "file");
     std::vector<std::string> args{"--no-settings"};
-    for (auto arg : GetParam().args) {
-        if (arg.rfind("MUSIC", 0) == 0)
-            arg.replace(0, 5, (dir / "music").string());
-        else if (arg.rfind("DIR", 0) == 0)
-            arg.replace(0, 3, dir.path().string());
-        args.push_back(arg);
-    }
+    for (const auto& arg : GetParam().args)
+        args.push_back(placed(arg, dir));
     const auto result = runCli(args);
     EXPECT_EQ(result.exitStatus, GetParam().status);
-    EXPECT_EQ(result.err, GetParam().message + "\n");
+    EXPECT_EQ(result.err, "zelvoni-cli: " + placed(GetParam().message, dir) + "\n");
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(filesBelow(dir.path()), std::vector<std::string>{"music/a.mp3"});
+    EXPECT_EQ(filesBelow(dir.path()), (std::vector<std::string>{"file", "music/a.mp3"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, CliRefusal,
     testing::Values(
-        RefusalCase{{"--prefix", "a b", "MUSIC"}, 1, "Name prefix contains illegal characters"},
-        RefusalCase{{"MUSIC/missing"}, 2, "Invalid Music directory"},
-        RefusalCase{{"MUSIC/a.mp3"}, 2, "Invalid Music directory"},
-        RefusalCase{{}, 2, "Invalid Music directory"},
-        RefusalCase{{"--extensions", "ogg", "MUSIC"}, 3, "No matching files found"},
-        RefusalCase{{"--save-to", "custom", "--custom-folder", "DIR/no/such", "MUSIC"},
-                    4,
-                    "Could not create playlist folder"}));
+        RefusalCase{{"--prefix", "a b", "<music>"}, 1,
+                    "Name prefix contains illegal characters: 'a b'"},
+        RefusalCase{{"<music>/missing"}, 2,
+                    "Invalid Music directory '<music>/missing': No such file or directory"},
+        RefusalCase{{"<music>/a.mp3"}, 2, "Invalid Music directory '<music>/a.mp3': Not a directory"},
+        RefusalCase{{}, 2,
+                    "Invalid Music directory: no music folder given (name one as MUSIC_FOLDER)"},
+        RefusalCase{{"--extensions", "ogg", "<music>"}, 3, "No matching files found in '<music>'"},
+        RefusalCase{{"--save-to", "custom", "--custom-folder", "<dir>/no/such", "<music>"}, 4,
+                    "Could not create playlist folder '<dir>/no/such': No such file or directory"},
+        RefusalCase{{"--save-to", "custom", "--custom-folder", "<dir>/file/x", "<music>"}, 4,
+                    "Could not create playlist folder '<dir>/file/x': Not a directory"}));
 
 struct BadOptionCase {
     std::vector<std::string> args;
@@ -180,17 +193,22 @@ TEST_P(CliBadOption, ExitsWith64AndNamesTheOptionAndRunsNothing)
 {
     TempDir dir;
     writeFile(dir / "music" / "a.mp3");
+    writeFile(dir / "big.ini", "[]\n" + std::string(1024 * 1024, ';'));
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     std::vector<std::string> args;
     for (auto arg : GetParam().args)
         args.push_back(arg == "MUSIC"             ? (dir / "music").string()
                        : arg.rfind("DIR", 0) == 0 ? dir.path().string() + arg.substr(3)
                                                   : arg);
+    std::string named = GetParam().named;
+    if (const auto at = named.find("DIR"); at != std::string::npos)
+        named.replace(at, 3, dir.path().string());
     const auto result = runCli(args);
     EXPECT_EQ(result.exitStatus, 64);
-    EXPECT_NE(result.err.find(GetParam().named), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(named), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("zelvoni-cli --help"), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(filesBelow(dir.path()), std::vector<std::string>{"music/a.mp3"});
+    EXPECT_EQ(filesBelow(dir.path()), (std::vector<std::string>{"big.ini", "music/a.mp3"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,7 +236,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptionCase{{"--settings", "DIR", "MUSIC"}, "is a folder"},
         BadOptionCase{{"--no-settings", "--error-log", "DIR/no/such/run.log", "MUSIC"},
                       "--error-log"},
-        BadOptionCase{{"--no-settings", "--error-log", "DIR", "MUSIC"}, "--error-log"}));
+        BadOptionCase{{"--no-settings", "--error-log", "DIR", "MUSIC"}, "--error-log"},
+        BadOptionCase{{"--no-settings", "-q", "-v", "MUSIC"}, "--quiet and --verbose"},
+        BadOptionCase{{"--no-settings", "-j", "4x", "MUSIC"}, "'4x' for --jobs"},
+        BadOptionCase{{"--no-settings", "--jobs=-1", "MUSIC"}, "'-1' for --jobs"},
+        BadOptionCase{{"--no-settings", "--jobs", "1025", "MUSIC"}, "'1025' for --jobs"},
+        BadOptionCase{{"--no-settings", "--jobs=", "MUSIC"}, "'' for --jobs"},
+        // Settings files that are not one are refused at once, naming the file: a FIFO
+        // would block the run forever, a device or a huge file would be read without end,
+        // and a read error must not pass for "no settings".
+        BadOptionCase{{"--settings", "DIR/fifo", "MUSIC"}, "'DIR/fifo': not a regular file"},
+        BadOptionCase{{"--settings", "/dev/zero", "MUSIC"}, "'/dev/zero': not a regular file"},
+        BadOptionCase{{"--settings", "DIR/big.ini", "MUSIC"}, "'DIR/big.ini': larger than 1 MiB"},
+        BadOptionCase{{"--settings", "/proc/self/mem", "MUSIC"},
+                      "'/proc/self/mem': Input/output error"}));
 
 TEST(CliInfo, HelpListsEveryOptionAndValue)
 {
@@ -267,10 +298,17 @@ TEST(CliInfo, HelpListsEveryOptionAndValue)
                              "--settings FILE",
                              "--no-settings",
                              "--error-log FILE",
+                             "-v [ --verbose ]",
+                             "-q [ --quiet ]",
+                             "-j [ --jobs ] N",
                              "--help",
                              "--version",
                              "Exit status",
-                             "64"})
+                             "64",
+                             "66",
+                             "74",
+                             "75",
+                             "128+N"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 
@@ -306,16 +344,21 @@ class CliErrorLog : public testing::Test {
 
 TEST_F(CliErrorLog, WithoutErrorLogSaysHowToGetOne)
 {
-    const auto result = runCli({"--no-settings", music.string()});
+    const auto result = runCli({"--no-settings", "--format", "latin1", music.string()});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.out, summary + issues + "; use --error-log FILE to save a list of them.\n");
+    EXPECT_EQ(result.out, summary);
+    EXPECT_THAT(result.err, EndsWith("zelvoni-cli: " + issues +
+                                     "; use --error-log FILE to save a list of them.\n"));
 }
 
 TEST_F(CliErrorLog, WritesTheLogAndSaysWhere)
 {
-    const auto result = runCli({"--no-settings", "--error-log", log.string(), music.string()});
+    const auto result = runCli(
+        {"--no-settings", "--format", "latin1", "--error-log", log.string(), music.string()});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.out, summary + issues + "; the list is in " + log.string() + "\n");
+    EXPECT_EQ(result.out, summary);
+    EXPECT_THAT(result.err,
+                EndsWith("zelvoni-cli: " + issues + "; the list is in " + log.string() + "\n"));
     EXPECT_EQ(readFile(log), "\xEF\xBB\xBF"
                              "Zelvoni error log\r\n\r\n"
                              "The following items could not be properly converted to the "
@@ -325,13 +368,23 @@ TEST_F(CliErrorLog, WritesTheLogAndSaysWhere)
 
 TEST_F(CliErrorLog, LogThatCannotBeWrittenIsReportedWithItsOwnStatus)
 {
-    // The playlist and the captured output stay below 200 bytes; the log does not.
+    // Thirty more entries of thirty characters each that Latin-1 cannot hold: the playlist
+    // writes each as one "?" a character, the log in three bytes of UTF-8, and standard error
+    // lists only the first ten; so only the log grows beyond 3000 bytes.
+    std::string longName;
+    for (int i = 0; i < 30; ++i)
+        longName += "\xE6\x9B\xB2";
+    for (int i = 10; i < 40; ++i)
+        writeFile(music / (longName + std::to_string(i) + ".mp3"));
     const auto result =
-        runCli({"--no-settings", "--error-log", log.string(), music.string()}, CliLaunch{200, {}});
+        runCli({"--no-settings", "--format", "latin1", "--error-log", log.string(), music.string()},
+               CliLaunch{3000, {}});
     EXPECT_EQ(result.exitStatus, 73);
-    EXPECT_EQ(result.out, summary + issues + ".\n");
-    EXPECT_EQ(result.err, "zelvoni-cli: could not write the error log '" + log.string() +
-                              "': File too large\n");
+    EXPECT_EQ(result.out, "Files found: 40\nPlaylists created: 1\nOld playlists deleted: 0\n");
+    EXPECT_THAT(result.err,
+                EndsWith("zelvoni-cli: 40 entries could not be properly converted to the requested "
+                         "playlist encoding.\nzelvoni-cli: could not write the error log '" +
+                         log.string() + "': File too large\n"));
     EXPECT_FALSE(fs::exists(log));
     EXPECT_TRUE(fs::exists(music / "~music.m3u"));
 }
@@ -343,6 +396,73 @@ TEST_F(CliErrorLog, NoLogIsWrittenWhenEverythingConverts)
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, summary);
     EXPECT_FALSE(fs::exists(log));
+}
+
+} // namespace
+} // namespace zelvoni
+
+namespace zelvoni {
+namespace {
+
+struct StreamCase {
+    const char* name;
+    test::CliLaunch::Out out;
+    bool closeErr;
+    std::vector<std::string> options;
+    int status;
+    std::string err;
+    friend std::ostream& operator<<(std::ostream& os, const StreamCase& c) { return os << c.name; }
+};
+
+class CliStreams : public testing::TestWithParam<StreamCase> {};
+
+// A summary that cannot be written is exit 74, after a complete run: every playlist is written
+// and none receives output meant for a stream that was closed.
+TEST_P(CliStreams, RunCompletesAndTheStatusSaysWhetherTheSummaryWasWritten)
+{
+    TempDir dir;
+    writeFile(dir / "music" / "a.mp3");
+    writeFile(dir / "music" / "sub" / "b.mp3");
+    std::vector<std::string> args{"--no-settings", "--format", "utf8"};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    args.push_back((dir / "music").string());
+    CliLaunch launch;
+    launch.out = GetParam().out;
+    launch.closeErr = GetParam().closeErr;
+    const auto result = runCli(args, launch);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitStatus, GetParam().status);
+    EXPECT_EQ(result.err, GetParam().err);
+    if (GetParam().out == CliLaunch::Out::Captured) {
+        EXPECT_EQ(result.out, GetParam().options.empty()
+                                  ? "Files found: 2\nPlaylists created: 2\nOld playlists deleted: 0\n"
+                                  : "");
+    }
+    EXPECT_EQ(readFile(dir / "music" / "~music.m3u8"), kHead + "a.mp3\r\n");
+    EXPECT_EQ(readFile(dir / "music" / "~sub.m3u8"), kHead + "sub/b.mp3\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CliStreams,
+    testing::Values(
+        StreamCase{"full", CliLaunch::Out::DevFull, false, {}, 74,
+                   "zelvoni-cli: could not write to standard output: No space left on device\n"},
+        StreamCase{"closed", CliLaunch::Out::Closed, false, {}, 74,
+                   "zelvoni-cli: could not write to standard output: Bad file descriptor\n"},
+        StreamCase{"nobodyReads", CliLaunch::Out::BrokenPipe, false, {}, 74,
+                   "zelvoni-cli: could not write to standard output: Broken pipe\n"},
+        StreamCase{"quietWritesNothing", CliLaunch::Out::Captured, false, {"-q"}, 0, ""},
+        StreamCase{"quietOnAFullDevice", CliLaunch::Out::DevFull, false, {"--quiet"}, 0, ""},
+        StreamCase{"errorClosed", CliLaunch::Out::Captured, true, {}, 0, ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(CliStreams, HelpThatCannotBeWrittenIsExit74)
+{
+    CliLaunch launch;
+    launch.out = CliLaunch::Out::DevFull;
+    const auto result = runCli({"--help"}, launch);
+    EXPECT_EQ(result.exitStatus, 74);
+    EXPECT_EQ(result.err, "zelvoni-cli: could not write to standard output: No space left on device\n");
 }
 
 } // namespace

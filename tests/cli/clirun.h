@@ -35,6 +35,10 @@ struct CliLaunch {
     std::optional<rlim_t> fileSizeLimit;
     // When set, the child starts in this folder.
     std::optional<std::string> workingDirectory;
+    // Where the child's standard output goes instead of being captured.
+    enum class Out { Captured, DevFull, Closed, BrokenPipe } out = Out::Captured;
+    // The child starts with standard error closed.
+    bool closeErr = false;
 };
 
 class CliProcess {
@@ -53,12 +57,32 @@ class CliProcess {
             cargv.push_back(arg.data());
         cargv.push_back(nullptr);
 
+        int pipeFds[2] = {-1, -1};
+        if (launch.out == CliLaunch::Out::BrokenPipe && pipe(pipeFds) != 0)
+            throw std::runtime_error("pipe failed");
         pid_ = fork();
         if (pid_ == 0) {
             const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(out, STDOUT_FILENO);
+            switch (launch.out) {
+            case CliLaunch::Out::Captured:
+                dup2(out, STDOUT_FILENO);
+                break;
+            case CliLaunch::Out::DevFull:
+                dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+                break;
+            case CliLaunch::Out::Closed:
+                close(STDOUT_FILENO);
+                break;
+            case CliLaunch::Out::BrokenPipe:
+                // Nobody reads: the read end is closed before the program starts.
+                close(pipeFds[0]);
+                dup2(pipeFds[1], STDOUT_FILENO);
+                break;
+            }
             dup2(err, STDERR_FILENO);
+            if (launch.closeErr)
+                close(STDERR_FILENO);
             if (launch.fileSizeLimit) {
                 std::signal(SIGXFSZ, SIG_IGN);
                 const rlimit limit{*launch.fileSizeLimit, *launch.fileSizeLimit};
@@ -68,6 +92,10 @@ class CliProcess {
                 _exit(126);
             execv(cli, cargv.data());
             _exit(127);
+        }
+        if (pipeFds[0] >= 0) {
+            close(pipeFds[0]);
+            close(pipeFds[1]);
         }
         if (pid_ < 0)
             throw std::runtime_error("fork failed");

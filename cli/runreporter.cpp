@@ -1,0 +1,204 @@
+#include "cli/runreporter.h"
+
+#include "cli/displaytext.h"
+
+#include <sys/ioctl.h>
+
+namespace zelvoni {
+
+namespace {
+
+// The progress line changes at most ten times a second: faster is unreadable and costs the run.
+constexpr std::chrono::milliseconds kProgressInterval{100};
+
+const char* phaseName(RunPhase phase)
+{
+    switch (phase) {
+    case RunPhase::Scanning:
+        return "Scanning";
+    case RunPhase::Deleting:
+        return "Deleting old playlists";
+    case RunPhase::Writing:
+        return "Writing playlists";
+    }
+    return "Working";
+}
+
+std::string counted(std::int64_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+int terminalWidth(int fd)
+{
+    winsize size{};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+} // namespace
+
+RunReporter::RunReporter(OutputChannel& out, OutputChannel& err, const ReportOptions& options,
+                         Clock clock)
+    : out_(out), err_(err), options_(options), clock_(std::move(clock))
+{
+}
+
+void RunReporter::phaseChanged(RunPhase phase)
+{
+    std::lock_guard lock(mutex_);
+    phase_ = phase;
+    drawProgress(false);
+}
+
+void RunReporter::progressed(const RunProgress& progress)
+{
+    std::lock_guard lock(mutex_);
+    progress_ = progress;
+    drawProgress(false);
+}
+
+void RunReporter::playlistDeleted(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    action((options_.dryRun ? "would delete " : "deleted ") + displayText(path));
+}
+
+void RunReporter::playlistWritten(const std::string& path, std::int64_t entries)
+{
+    std::lock_guard lock(mutex_);
+    action((options_.dryRun ? "would write " : "wrote ") + displayText(path) + " (" +
+           counted(entries, "entry", "entries") + ")");
+}
+
+void RunReporter::playlistNotWritten(const std::string& path, const std::string& reason)
+{
+    std::lock_guard lock(mutex_);
+    warning((options_.dryRun ? "playlist '" + displayText(path) + "' would not be written: "
+                             : "could not write playlist '" + displayText(path) + "': ") +
+            displayText(reason));
+}
+
+void RunReporter::folderNotRead(const std::string& path, const std::string& reason)
+{
+    std::lock_guard lock(mutex_);
+    warning("could not read folder '" + displayText(path) + "': " + displayText(reason));
+}
+
+void RunReporter::conversionIssue(const ConversionIssue& entry)
+{
+    std::lock_guard lock(mutex_);
+    warning("entry not exactly representable in the playlist encoding: '" + displayText(entry) +
+            "'");
+}
+
+void RunReporter::message(const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    writeErrLine("zelvoni-cli: " + text);
+}
+
+void RunReporter::outputLine(const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    if (!options_.quiet)
+        writeOutLine(text);
+}
+
+void RunReporter::finish()
+{
+    std::lock_guard lock(mutex_);
+    eraseProgress();
+    finished_ = true;
+    if (unlisted_ > 0)
+        writeErrLine("zelvoni-cli: \u2026 and " + std::to_string(unlisted_) +
+                     " more; --verbose lists all");
+}
+
+void RunReporter::action(const std::string& text)
+{
+    if ((options_.verbose || options_.dryRun) && !options_.quiet)
+        writeOutLine(text);
+}
+
+void RunReporter::warning(const std::string& text)
+{
+    if (!options_.verbose && warnings_ >= kListedWarnings) {
+        ++unlisted_;
+        return;
+    }
+    ++warnings_;
+    writeErrLine("zelvoni-cli: " + text);
+}
+
+void RunReporter::writeErrLine(const std::string& line)
+{
+    // Whatever standard output holds comes first, so that both streams read in the run's order
+    // when they go to the same place.
+    out_.flush();
+    const std::string shown = shown_;
+    eraseProgress();
+    err_.write(line + "\n");
+    if (!shown.empty())
+        drawProgress(true);
+}
+
+void RunReporter::writeOutLine(const std::string& line)
+{
+    // On a terminal the progress line is on the same screen: take it away while the line is
+    // written, and show it again under it.
+    const bool sameScreen = !shown_.empty() && out_.isTerminal();
+    if (sameScreen)
+        eraseProgress();
+    out_.write(line + "\n");
+    if (out_.isTerminal())
+        out_.flush();
+    if (sameScreen)
+        drawProgress(true);
+}
+
+void RunReporter::drawProgress(bool force)
+{
+    if (!options_.progress || finished_)
+        return;
+    const auto now = clock_();
+    if (!force && drawnOnce_ && now - lastDraw_ < kProgressInterval)
+        return;
+    std::string text = progressText();
+    const int width = options_.width > 0 ? options_.width : terminalWidth(err_.fd());
+    // One column short of the width, so that the cursor never wraps to a new row.
+    const std::size_t room = width > 1 ? static_cast<std::size_t>(width - 1) : 1;
+    if (text.size() > room)
+        text.resize(room);
+    std::string draw = "\r" + text;
+    if (shown_.size() > text.size())
+        draw.append(shown_.size() - text.size(), ' ');
+    err_.write(draw);
+    shown_ = text;
+    lastDraw_ = now;
+    drawnOnce_ = true;
+}
+
+void RunReporter::eraseProgress()
+{
+    if (shown_.empty())
+        return;
+    err_.write("\r" + std::string(shown_.size(), ' ') + "\r");
+    shown_.clear();
+}
+
+std::string RunReporter::progressText() const
+{
+    std::string text = std::string(phaseName(phase_)) + ": " +
+                       counted(progress_.foldersScanned, "folder", "folders") + ", " +
+                       counted(progress_.filesFound, "file", "files") + ", ";
+    if (progress_.playlistsTotal >= 0)
+        text += std::to_string(progress_.playlistsWritten) + " of " +
+                counted(progress_.playlistsTotal, "playlist", "playlists");
+    else
+        text += counted(progress_.playlistsWritten, "playlist", "playlists");
+    return text;
+}
+
+} // namespace zelvoni

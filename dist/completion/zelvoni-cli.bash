@@ -1,0 +1,60 @@
+# bash completion for zelvoni-cli: its options, the words each choice takes, and folders where
+# a folder is expected. Needs the bash-completion package, which loads it on first use.
+
+_zelvoni_cli()
+{
+    local cur prev words cword split
+    # Keep "name:reverse" one word although ":" separates words in bash by default.
+    _init_completion -s -n : || return
+
+    local keys="none name size created modified title artist album comment genre year track"
+    case $prev in
+        --save-to)
+            COMPREPLY=($(compgen -W "source individual custom" -- "$cur"))
+            return
+            ;;
+        --format)
+            COMPREPLY=($(compgen -W "latin1 acp ascii utf8 utf8-bom" -- "$cur"))
+            return
+            ;;
+        --name)
+            COMPREPLY=($(compgen -W "folder parent-folder folder-parent grandparent-parent-folder
+                folder-parent-grandparent" -- "$cur"))
+            return
+            ;;
+        --order | --then)
+            local key orders=""
+            for key in $keys; do
+                orders+=" $key $key:reverse"
+            done
+            COMPREPLY=($(compgen -W "$orders" -- "$cur"))
+            __ltrim_colon_completions "$cur"
+            return
+            ;;
+        --custom-folder)
+            _filedir -d
+            return
+            ;;
+        --settings | --error-log)
+            _filedir
+            return
+            ;;
+        --prefix | --extensions | --separator | -j | --jobs)
+            return
+            ;;
+    esac
+    $split && return
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "--save-to --custom-folder --prefix --extensions --recurse
+            --no-recurse --delete-previous --keep-previous --format --name --separator --order
+            --then --settings --no-settings --error-log --dry-run --verbose --quiet --jobs --help
+            --version -n -v -q -j -h" -- "$cur"))
+        [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+        return
+    fi
+
+    # The one operand is the music folder.
+    _filedir -d
+} &&
+    complete -F _zelvoni_cli zelvoni-cli
