@@ -32,7 +32,8 @@ void setApplicationFacts()
             .arg(ZELVONI_VERSION_MINOR)
             .arg(ZELVONI_VERSION_PATCH)
             .arg(ZELVONI_VERSION_TWEAK));
-    QGuiApplication::setDesktopFileName("zelvoni");
+    // The desktop entry's name, by which Wayland compositors find the window's icon.
+    QGuiApplication::setDesktopFileName("example.brentmoor.Zelvoni");
 }
 
 bool onlyAsksForText(int argc, char** argv)

@@ -127,7 +127,8 @@ QIcon programIcon()
 {
     initResources();
     QIcon own;
-    for (const char* file : {":/icons/app-16.png", ":/icons/app-32.png", ":/icons/app-48.png"})
+    for (const char* file : {":/icons/app-16.png", ":/icons/app-32.png", ":/icons/app-48.png",
+                             ":/icons/app-64.png", ":/icons/app-128.png"})
         own.addFile(QString::fromLatin1(file));
     return QIcon::fromTheme("zelvoni", own);
 }

@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -66,8 +65,7 @@ QIcon browseIcon()
 {
     QIcon own;
     for (const char* file : {":/icons/browse-16.png", ":/icons/browse-32.png"})
-        if (QFile::exists(QString::fromLatin1(file)))
-            own.addFile(QString::fromLatin1(file));
+        own.addFile(QString::fromLatin1(file));
     return QIcon::fromTheme("folder-open", own);
 }
 
