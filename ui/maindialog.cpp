@@ -19,9 +19,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace zelvoni {
 
@@ -80,7 +82,12 @@ MainDialog::MainDialog(QWidget* parent) : QDialog(parent)
     setWindowIcon(programIcon());
 
     buildControls();
-    setSettings(loadSettingsFile(iniFilePath()));
+    const SettingsFile file = readSettingsFile(iniFilePath());
+    setSettings(file.settings);
+    if (file.state == SettingsFile::Refused)
+        settingsRefusal_ = tr("The settings file %1 could not be read: %2\n"
+                              "The dialog starts with the default settings.")
+                               .arg(fromNativePath(iniFilePath()), fromNativeText(file.reason));
 
     connect(saveToCombo_, &QComboBox::currentIndexChanged, this,
             &MainDialog::applyEnablingRules);
@@ -353,11 +360,24 @@ QWidget* MainDialog::fieldToFix(JobStatus status) const
     }
 }
 
+void MainDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Said once, when the window is on the screen.
+    if (!settingsRefusal_.isEmpty())
+        QTimer::singleShot(0, this, [this, text = std::exchange(settingsRefusal_, {})] {
+            showMessage(this, {QMessageBox::Warning, tr("Settings"), text, QMessageBox::Ok, {}});
+        });
+}
+
 void MainDialog::done(int result)
 {
     if (!saved_) {
         saved_ = true;
-        saveSettingsFile(iniFilePath(), settings());
+        std::string reason;
+        if (!saveSettingsFile(iniFilePath(), settings(), &reason))
+            showError(this, tr("The settings could not be saved to %1:\n%2")
+                                .arg(fromNativePath(iniFilePath()), fromNativeText(reason)));
     }
     QDialog::done(result);
 }

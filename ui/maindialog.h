@@ -45,6 +45,8 @@ class MainDialog : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Tells the user, once, that the settings file was refused.
+    void showEvent(QShowEvent* event) override;
 
   private:
     void buildControls();
@@ -81,6 +83,7 @@ class MainDialog : public QDialog {
     QPushButton* aboutButton_;
     QPushButton* closeButton_;
     bool saved_ = false;
+    QString settingsRefusal_; // what to tell about a refused settings file; "" once told
 };
 
 } // namespace zelvoni

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
@@ -140,6 +141,19 @@ TEST_F(DesktopTest, TheGermanWindowsShowGermanTextsUnclipped)
             EXPECT_GE(w->width(), needed)
                 << w->objectName().toStdString() << " " << w->metaObject()->className();
         }
+    }
+}
+
+// Every text has its German and French translation, so no window mixes languages.
+TEST(TranslationsTest, AreComplete)
+{
+    for (const char* language : {"de", "fr"}) {
+        QFile ts(QString("%1/zelvoni_%2.ts").arg(ZELVONI_TS_DIR, language));
+        ASSERT_TRUE(ts.open(QIODevice::ReadOnly)) << ts.fileName().toStdString();
+        const QString text = QString::fromUtf8(ts.readAll());
+        EXPECT_TRUE(text.contains("<source>&amp;Source folder</source>")) << language;
+        EXPECT_FALSE(text.contains("type=\"unfinished\"")) << language;
+        EXPECT_FALSE(text.contains("<translation></translation>")) << language;
     }
 }
 

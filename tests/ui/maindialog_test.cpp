@@ -395,5 +395,31 @@ TEST_F(MainDialogTest, EveryCloseSavesAllSettingsOnceWithTheResultTwo)
     }
 }
 
+TEST_F(MainDialogTest, ARefusedSettingsFileGivesTheDefaultsAndIsToldOnce)
+{
+    boost::filesystem::create_directories(iniPath()); // not a regular file
+    MainDialog dialog;
+    EXPECT_EQ(dialog.settings(), Settings{});
+    EXPECT_TRUE(messages.empty()) << "nothing is shown before the window";
+    dialog.show();
+    QTRY_COMPARE(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(messages[0].text.contains(QString::fromStdString(iniPath())))
+        << messages[0].text.toStdString();
+    dialog.hide();
+    dialog.show();
+    QTest::qWait(10);
+    EXPECT_EQ(messages.size(), 1u) << "told once";
+
+    // Closing cannot save there either, and says so.
+    dialog.close();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].caption, "Error");
+    EXPECT_TRUE(messages[1].text.startsWith("The settings could not be saved to " +
+                                            QString::fromStdString(iniPath())))
+        << messages[1].text.toStdString();
+    EXPECT_TRUE(boost::filesystem::is_directory(iniPath()));
+}
+
 } // namespace
 } // namespace zelvoni

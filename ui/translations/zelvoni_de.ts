@@ -337,6 +337,22 @@
         <source>Previe&amp;w…</source>
         <translation>&amp;Vorschau…</translation>
     </message>
+    <message>
+        <source>The settings file %1 could not be read: %2
+The dialog starts with the default settings.</source>
+        <translation>Die Einstellungsdatei %1 konnte nicht gelesen werden: %2
+Das Programm beginnt mit den Standardeinstellungen.</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved to %1:
+%2</source>
+        <translation>Die Einstellungen konnten nicht in %1 gespeichert werden:
+%2</translation>
+    </message>
 </context>
 <context>
     <name>zelvoni::PlaylistActionModel</name>

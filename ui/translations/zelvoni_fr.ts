@@ -337,6 +337,22 @@
         <source>Previe&amp;w…</source>
         <translation>Ap&amp;erçu…</translation>
     </message>
+    <message>
+        <source>The settings file %1 could not be read: %2
+The dialog starts with the default settings.</source>
+        <translation>Impossible de lire le fichier de réglages %1 : %2
+Le programme démarre avec les réglages par défaut.</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Réglages</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved to %1:
+%2</source>
+        <translation>Impossible d’enregistrer les réglages dans %1 :
+%2</translation>
+    </message>
 </context>
 <context>
     <name>zelvoni::PlaylistActionModel</name>
