@@ -3,7 +3,9 @@
 // untouched. For checking layouts and translations by eye and for the documentation; run it
 // under QT_QPA_PLATFORM=offscreen (QT_SCALE_FACTOR=2 for a scaled screen).
 //
-//   zelvoni-screenshot [--lang LANGUAGE] [--about | --progress | --preview] FILE.png
+//   zelvoni-screenshot [--lang LANGUAGE] [--about | --progress | --preview [--rows N]] FILE.png
+//
+// --rows lists N made-up playlists in the preview, for timing a large library by hand.
 #include "ui/aboutdialog.h"
 #include "ui/dialogutils.h"
 #include "ui/maindialog.h"
@@ -26,12 +28,17 @@ int main(int argc, char** argv)
         locale = QLocale(args.at(at + 1));
         args.remove(at, 2);
     }
+    int rows = 5;
+    if (const qsizetype at = args.indexOf("--rows"); at > 0 && at + 1 < args.size()) {
+        rows = args.at(at + 1).toInt();
+        args.remove(at, 2);
+    }
     const bool about = args.removeAll("--about") > 0;
     const bool progress = args.removeAll("--progress") > 0;
     const bool preview = args.removeAll("--preview") > 0;
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: zelvoni-screenshot [--lang LANGUAGE] [--about | --progress | "
-                             "--preview] FILE.png\n");
+                             "--preview [--rows N]] FILE.png\n");
         return 2;
     }
     QLocale::setDefault(locale);
@@ -55,11 +62,13 @@ int main(int argc, char** argv)
         const char* folders[] = {"Rock", "Rock/Live", "Jazz", "Jazz/Quartets", "Classical"};
         run.actions.push_back({zelvoni::PlaylistAction::Kind::Delete, "/media/music/~Old.m3u8"});
         int entries = 7;
-        for (const char* folder : folders) {
-            const std::string name = std::string(folder).substr(std::string(folder).rfind('/') + 1);
+        for (int row = 0; row < rows; ++row) {
+            std::string folder = folders[row % 5];
+            if (row >= 5)
+                folder += "/" + std::to_string(row);
+            const std::string name = folder.substr(folder.rfind('/') + 1);
             run.actions.push_back({zelvoni::PlaylistAction::Kind::Write,
-                                   "/media/music/" + std::string(folder) + "/~" + name + ".m3u8",
-                                   entries});
+                                   "/media/music/" + folder + "/~" + name + ".m3u8", entries});
             entries = entries * 3 % 41 + 5;
         }
         shown = std::make_unique<zelvoni::PreviewDialog>(run, &dialog);
