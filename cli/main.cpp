@@ -120,8 +120,8 @@ int Program::run(int argc, char* argv[])
         if (options_.errorLog)
             checkErrorLogPath(*options_.errorLog);
         if (!options_.noSettings)
-            settings = options_.settingsFile ? readSettingsFile(*options_.settingsFile, true)
-                                             : readSettingsFile(iniFilePath(), false);
+            settings = options_.settingsFile ? readSavedSettings(*options_.settingsFile, true)
+                                             : readSavedSettings(iniFilePath(), false);
     } catch (const UsageError& e) {
         return usageError(e.what());
     }

@@ -20,7 +20,7 @@ namespace {
 
 } // namespace
 
-Settings readSettingsFile(const std::string& path, bool mustExist)
+Settings readSavedSettings(const std::string& path, bool mustExist)
 {
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));

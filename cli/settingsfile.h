@@ -14,6 +14,6 @@ constexpr long kMaxSettingsFileSize = 1024 * 1024;
 // bytes that reads without error counts: anything else (a folder, a FIFO, a device, a read
 // error) throws UsageError naming the file and the reason, at once and without waiting on the
 // file. A missing file gives the defaults unless `mustExist`.
-Settings readSettingsFile(const std::string& path, bool mustExist);
+Settings readSavedSettings(const std::string& path, bool mustExist);
 
 } // namespace zelvoni

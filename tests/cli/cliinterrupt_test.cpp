@@ -46,3 +46,26 @@ TEST(CliInterrupt, SignalDuringTheRunLeavesEveryPlaylistComplete)
 
 } // namespace
 } // namespace zelvoni
+
+namespace zelvoni {
+namespace {
+
+// A signal ignored by whoever started the program (nohup) stays ignored: the run goes on.
+TEST(CliInterrupt, SignalIgnoredAtStartStaysIgnored)
+{
+    TempDir dir;
+    for (int i = 0; i < 200; ++i)
+        test::writeFile(dir / "music" / ("f" + std::to_string(i)) / "x.mp3");
+    test::CliLaunch launch;
+    launch.ignoredSignals = {SIGHUP};
+    CliProcess cli({"--no-settings", (dir / "music").string()}, launch);
+    ASSERT_TRUE(cli.waitUntil([&] { return cli.blocks({SIGINT, SIGTERM}); }));
+    ASSERT_EQ(kill(cli.pid(), SIGHUP), 0);
+    const auto result = cli.wait();
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "Files found: 200\nPlaylists created: 200\nOld playlists deleted: 0\n");
+}
+
+} // namespace
+} // namespace zelvoni
