@@ -1,10 +1,7 @@
 #include "engine/errorlog.h"
 
-#include <boost/filesystem.hpp>
+#include "platform/replacefile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <sstream>
 
 namespace zelvoni {
@@ -12,11 +9,6 @@ namespace zelvoni {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
-
-std::string systemReason(int err)
-{
-    return std::strerror(err);
-}
 
 } // namespace
 
@@ -36,49 +28,14 @@ void writeErrorLog(std::ostream& out, const std::vector<ConversionIssue>& issues
 bool saveErrorLogFile(const std::string& path, const std::vector<ConversionIssue>& issues,
                       std::string* error)
 {
-    namespace fs = boost::filesystem;
-    auto fail = [error](std::string reason) {
-        if (error)
-            *error = std::move(reason);
-        return false;
-    };
-
     std::ostringstream content;
     writeErrorLog(content, issues);
-    const std::string bytes = content.str();
-
-    // The log is written to a new file beside the target and renamed over it only when it is
-    // complete, so a full disk or a failing write never leaves a truncated log (nor destroys
-    // the file that was there).
-    const fs::path target(path);
-    fs::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    const fs::path temp = folder / fs::unique_path("." + target.filename().string() + ".%%%%%%%%");
-
-    std::FILE* file = std::fopen(temp.c_str(), "wbx");
-    if (!file)
-        return fail(systemReason(errno));
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int writeErr = written ? 0 : errno;
-    if (std::fflush(file) != 0 && written) {
-        written = false;
-        writeErr = errno;
-    }
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        writeErr = errno;
-    }
-    boost::system::error_code ec;
-    if (!written) {
-        fs::remove(temp, ec);
-        return fail(systemReason(writeErr));
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        boost::system::error_code ignored;
-        fs::remove(temp, ignored);
-        return fail(ec.message());
+    // A regular file (or the one a link leads to) is replaced only once the new log is complete,
+    // so a full disk never leaves a truncated log; a device or FIFO gets the log written into it.
+    if (const auto failed = platform::replaceFile(path, content.str())) {
+        if (error)
+            *error = failed.message();
+        return false;
     }
     return true;
 }

@@ -14,8 +14,10 @@ namespace zelvoni {
 // encoding:", then one line per issue, four spaces before it; every line ends in CR LF.
 void writeErrorLog(std::ostream& out, const std::vector<ConversionIssue>& issues);
 
-// Writes the log to the file at `path`, replacing what was there. On failure returns false,
-// leaves no partial log behind and, when `error` is given, puts the system's reason there.
+// Writes the log to the file at `path`, replacing what was there: a regular file is replaced
+// whole or not at all, a link keeps leading to the file it names, which gets the log, and a
+// device or FIFO has the log written into it. A folder is refused. On failure returns false and,
+// when `error` is given, puts the system's reason there.
 bool saveErrorLogFile(const std::string& path, const std::vector<ConversionIssue>& issues,
                       std::string* error = nullptr);
 

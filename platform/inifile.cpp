@@ -1,17 +1,17 @@
 #include "platform/inifile.h"
 
 #include "platform/asciicase.h"
+#include "platform/replacefile.h"
+#include "platform/uniquefd.h"
 
-#include <boost/filesystem.hpp>
+#include <boost/filesystem/operations.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <optional>
-#include <string_view>
-#include <vector>
+#include <cstring>
 
 namespace zelvoni::platform {
 namespace {
@@ -88,38 +88,6 @@ std::string utf16LeToUtf8(std::string_view bytes)
     return out;
 }
 
-// The file's text as UTF-8: empty when the file does not exist, nothing when it exists but
-// cannot be read.
-std::optional<std::string> loadText(const std::string& file)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::string();
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.erase(0, 3);
-    else if (bytes.starts_with("\xFF\xFE"))
-        bytes = utf16LeToUtf8(std::string_view(bytes).substr(2));
-    return bytes;
-}
-
 // The lines of `text` without their LF (a CR before it stays); a final LF ends the last line
 // rather than starting an empty one.
 std::vector<std::string_view> splitLines(std::string_view text)
@@ -158,14 +126,125 @@ IniLine parseLine(std::string_view line)
     return {IniLine::Entry, trimBlanks(line.substr(0, equals)), value};
 }
 
-std::optional<std::string> findValue(const std::string& file, const std::string& section,
-                                     const std::string& key)
+// The text to store for `value`: quoted when the blanks at its ends or its own enclosing quotes
+// would otherwise be lost on reading.
+std::string storedForm(const std::string& value)
 {
-    const auto text = loadText(file);
-    if (!text)
-        return std::nullopt;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const bool blankAtEnd = !value.empty() && (blank(value.front()) || blank(value.back()));
+    return blankAtEnd || enclosedInQuotes(value) ? '"' + value + '"' : value;
+}
+
+bool storableSection(std::string_view section)
+{
+    return !hasLineBreak(section) && section.find(']') == std::string_view::npos &&
+           trimBlanks(section) == section;
+}
+
+bool storableKey(std::string_view key)
+{
+    return !hasLineBreak(key) && key.find('=') == std::string_view::npos &&
+           trimBlanks(key) == key &&
+           (key.empty() || (key.front() != ';' && key.front() != '#' && key.front() != '['));
+}
+
+// Stores one value in the lines of an INI text; `cr` ends new lines like the file's own.
+void storeValue(std::vector<std::string>& lines, const std::string& section, const IniValue& value,
+                const std::string& cr)
+{
+    const std::string entry = value.key + '=' + storedForm(value.value) + cr;
+    enum { Before, Inside, After } where = Before;  // relative to the first section of that name
+    std::size_t insertAt = 0;  // after the last entry of the section, or after its header
+    for (std::size_t i = 0; i < lines.size() && where != After; ++i) {
+        const IniLine parsed = parseLine(lines[i]);
+        if (parsed.kind == IniLine::Section) {
+            if (where == Inside) {
+                where = After;
+            } else if (sameName(parsed.name, section)) {
+                where = Inside;
+                insertAt = i + 1;
+            }
+        } else if (parsed.kind == IniLine::Entry && where == Inside) {
+            if (sameName(parsed.name, value.key)) {
+                lines[i] = entry;
+                return;
+            }
+            insertAt = i + 1;
+        }
+    }
+    if (where != Before) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
+    } else {
+        lines.push_back('[' + section + ']' + cr);
+        lines.push_back(entry);
+    }
+}
+
+}  // namespace
+
+IniFileText loadIniFile(const std::string& file)
+{
+    const auto refused = [](std::string reason) {
+        return IniFileText{IniFileText::Refused, {}, std::move(reason)};
+    };
+    // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) {
+        if (errno == ENOENT)
+            return {IniFileText::Missing, {}, {}};
+        return refused(std::strerror(errno));
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0)
+        return refused(std::strerror(errno));
+    if (S_ISDIR(status.st_mode))
+        return refused("Is a folder");
+    if (!S_ISREG(status.st_mode))
+        return refused("Not a regular file");
+    if (static_cast<std::uintmax_t>(status.st_size) > maxIniFileSize)
+        return refused("Larger than 1 MiB");
+
+    // Read one byte past the limit, so that a file that grew since fstat is refused too.
+    std::string bytes(maxIniFileSize + 1, '\0');
+    std::size_t size = 0;
+    while (size < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
+        if (n > 0)
+            size += static_cast<std::size_t>(n);
+        else if (n == 0)
+            break;
+        else if (errno != EINTR)
+            return refused(std::strerror(errno));
+    }
+    if (size > maxIniFileSize)
+        return refused("Larger than 1 MiB");
+    bytes.resize(size);
+    return {IniFileText::Read, decodeIniBytes(bytes), {}};
+}
+
+std::string decodeIniBytes(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return std::string(bytes.substr(3));
+    if (bytes.starts_with("\xFF\xFE"))
+        return utf16LeToUtf8(bytes.substr(2));
+    return std::string(bytes);
+}
+
+std::string encodeIniText(std::string_view text)
+{
+    // Text that starts like a byte order mark gets a real one first; the reader takes exactly
+    // one mark away and so sees the text as it was.
+    if (text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE"))
+        return "\xEF\xBB\xBF" + std::string(text);
+    return std::string(text);
+}
+
+std::optional<std::string> findIniValue(std::string_view text, std::string_view section,
+                                        std::string_view key)
+{
     bool inSection = false;
-    for (const auto line : splitLines(*text)) {
+    for (const auto line : splitLines(text)) {
         const IniLine parsed = parseLine(line);
         if (parsed.kind == IniLine::Section) {
             if (inSection)
@@ -178,87 +257,9 @@ std::optional<std::string> findValue(const std::string& file, const std::string&
     return std::nullopt;
 }
 
-// The text to store for `value`: quoted when the blanks at its ends or its own enclosing quotes
-// would otherwise be lost on reading.
-std::string storedForm(const std::string& value)
+std::uint32_t parseIniInt(std::string_view value, std::uint32_t defaultValue)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    const bool blankAtEnd = !value.empty() && (blank(value.front()) || blank(value.back()));
-    return blankAtEnd || enclosedInQuotes(value) ? '"' + value + '"' : value;
-}
-
-// The file to replace for `file`: the target of a symbolic link, so that a linked settings file
-// stays linked.
-std::string replacedFile(const std::string& file)
-{
-    boost::system::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(file, ec)))
-        return file;
-    const fs::path target = fs::canonical(file, ec);
-    return ec ? file : target.string();
-}
-
-bool writeAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Replaces `file` with `content` through a temporary file in the same folder, so that readers
-// see either the old or the new file whole, never a part of it.
-bool replaceFile(const std::string& file, const std::string& content)
-{
-    const fs::path path(file);
-    const fs::path folder = path.parent_path();
-    boost::system::error_code ec;
-    if (!folder.empty()) {
-        fs::create_directories(folder, ec);
-        if (ec)
-            return false;
-    }
-
-    struct stat old {};
-    const bool replacing = ::stat(file.c_str(), &old) == 0;
-
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary =
-            (folder / fs::unique_path("." + path.filename().string() + ".%%%%%%%%")).string();
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    // The replacement keeps the permissions of the file it replaces.
-    bool ok = writeAll(fd, content) && (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) &&
-              ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), file.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
-}
-
-}  // namespace
-
-std::uint32_t readIniInt(const std::string& file, const std::string& section,
-                         const std::string& key, std::uint32_t defaultValue)
-{
-    const auto value = findValue(file, section, key);
-    if (!value)
-        return defaultValue;
-    const std::string_view text = trimBlanks(*value);
+    const std::string_view text = trimBlanks(value);
     std::size_t i = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '-' || text[0] == '+'))
@@ -274,61 +275,80 @@ std::uint32_t readIniInt(const std::string& file, const std::string& section,
     return negative ? 0u - number : number;
 }
 
+std::optional<std::string> withIniValues(std::string_view text, const std::string& section,
+                                         const std::vector<IniValue>& values)
+{
+    if (!storableSection(section))
+        return std::nullopt;
+    for (const auto& value : values) {
+        if (!storableKey(value.key) || hasLineBreak(value.value))
+            return std::nullopt;
+    }
+    // New lines follow the line ends the file already has.
+    const std::string cr = text.find("\r\n") != std::string_view::npos ? "\r" : "";
+    std::vector<std::string> lines;
+    for (const auto line : splitLines(text))
+        lines.emplace_back(line);
+    for (const auto& value : values)
+        storeValue(lines, section, value, cr);
+
+    std::string result;
+    for (const auto& line : lines) {
+        result += line;
+        result += '\n';
+    }
+    return result;
+}
+
+std::uint32_t readIniInt(const std::string& file, const std::string& section,
+                         const std::string& key, std::uint32_t defaultValue)
+{
+    const IniFileText loaded = loadIniFile(file);
+    const auto value = findIniValue(loaded.text, section, key);
+    return value ? parseIniInt(*value, defaultValue) : defaultValue;
+}
+
 std::string readIniString(const std::string& file, const std::string& section,
                           const std::string& key, const std::string& defaultValue)
 {
-    return findValue(file, section, key).value_or(defaultValue);
+    const IniFileText loaded = loadIniFile(file);
+    return findIniValue(loaded.text, section, key).value_or(defaultValue);
+}
+
+bool writeIniStrings(const std::string& file, const std::string& section,
+                     const std::vector<IniValue>& values, std::string* error)
+{
+    const auto fail = [error](std::string reason) {
+        if (error)
+            *error = std::move(reason);
+        return false;
+    };
+    const IniFileText loaded = loadIniFile(file);
+    if (loaded.state == IniFileText::Refused)
+        return fail(loaded.reason);
+    const auto text = withIniValues(loaded.text, section, values);
+    if (!text)
+        return fail("A name or value holds a line break or cannot be stored");
+    const std::string bytes = encodeIniText(*text);
+    if (bytes.size() > maxIniFileSize)
+        return fail("The file would be larger than 1 MiB");
+
+    const boost::filesystem::path path(file);
+    if (path.has_parent_path()) {
+        boost::system::error_code ec;
+        boost::filesystem::create_directories(path.parent_path(), ec);
+        if (ec)
+            return fail(ec.message());
+    }
+    if (const auto replaced = replaceFile(path, bytes))
+        return fail(replaced.message());
+    return true;
 }
 
 bool writeIniString(const std::string& file, const std::string& section, const std::string& key,
                     const std::string& value)
 {
-    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
-        return false;
-    const std::string target = replacedFile(file);
-    const auto text = loadText(target);
-    if (!text)
-        return false;
-
-    // New lines follow the line ends the file already has.
-    const std::string cr = text->find("\r\n") != std::string::npos ? "\r" : "";
-    const std::string entry = key + '=' + storedForm(value) + cr;
-
-    std::vector<std::string> lines;
-    enum { Before, Inside, After } where = Before;  // relative to the first section of that name
-    std::optional<std::size_t> existing;            // the line of the key in that section
-    std::size_t insertAt = 0;  // after the last entry of the section, or after its header
-    for (const auto line : splitLines(*text)) {
-        const IniLine parsed = parseLine(line);
-        if (parsed.kind == IniLine::Section) {
-            if (where == Inside)
-                where = After;
-            else if (where == Before && sameName(parsed.name, section)) {
-                where = Inside;
-                insertAt = lines.size() + 1;
-            }
-        } else if (parsed.kind == IniLine::Entry && where == Inside && !existing) {
-            if (sameName(parsed.name, key))
-                existing = lines.size();
-            else
-                insertAt = lines.size() + 1;
-        }
-        lines.emplace_back(line);
-    }
-
-    if (existing) {
-        lines[*existing] = entry;
-    } else if (where != Before) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
-    } else {
-        lines.push_back('[' + section + ']' + cr);
-        lines.push_back(entry);
-    }
-
-    std::string content;
-    for (const auto& line : lines)
-        content += line + '\n';
-    return replaceFile(target, content);
+    return writeIniStrings(file, section, {{key, value}});
 }
 
 } // namespace zelvoni::platform

@@ -26,4 +26,20 @@ boost::system::error_code UniqueFd::close() noexcept
     return failed ? lastSystemError() : boost::system::error_code{};
 }
 
+boost::system::error_code writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return lastSystemError();
+        }
+        if (n == 0)  // a device that takes nothing more: never loop on it
+            return boost::system::errc::make_error_code(boost::system::errc::no_space_on_device);
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
 } // namespace zelvoni::platform

@@ -9,6 +9,7 @@
 #include <dirent.h>
 
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace zelvoni::platform {
@@ -55,5 +56,9 @@ struct DirStreamCloser {
 // Sole owner of an open folder stream (from opendir or fdopendir); closing it also closes the
 // descriptor fdopendir took over.
 using DirStream = std::unique_ptr<DIR, DirStreamCloser>;
+
+// Writes all of `data` to `fd`, continuing after short writes and interruptions; the system's
+// error when a write fails.
+boost::system::error_code writeAll(int fd, std::string_view data);
 
 } // namespace zelvoni::platform

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Zelvoni needs to build, test and run, skipping those already
-# present. Uses sudo when not run as root.
+# present. Uses sudo when not run as root. With --fuzz it also installs clang and its libFuzzer
+# runtime, which only scripts/fuzz.sh needs.
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,9 @@ packages=(
   # at run time: Help and the About dialog's links open through xdg-open
   xdg-utils
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -104,6 +104,56 @@ bool IniOptionWriter::writeString(const std::string& name, const std::string& va
     return platform::writeIniString(path_, section_, name, value);
 }
 
+IniTextReader::IniTextReader(std::string text, std::string section)
+    : text_(std::move(text)), section_(std::move(section))
+{
+}
+
+std::int32_t IniTextReader::readInt(const std::string& name, std::int32_t defaultValue)
+{
+    return static_cast<std::int32_t>(readUInt(name, static_cast<std::uint32_t>(defaultValue)));
+}
+
+std::uint32_t IniTextReader::readUInt(const std::string& name, std::uint32_t defaultValue)
+{
+    const auto value = platform::findIniValue(text_, section_, name);
+    return value ? platform::parseIniInt(*value, defaultValue) : defaultValue;
+}
+
+std::string IniTextReader::readString(const std::string& name, const std::string& defaultValue)
+{
+    return platform::findIniValue(text_, section_, name).value_or(defaultValue);
+}
+
+IniBatchWriter::IniBatchWriter(std::string path, std::string section)
+    : path_(std::move(path)), section_(std::move(section))
+{
+}
+
+bool IniBatchWriter::writeInt(const std::string& name, std::int32_t value)
+{
+    return writeUInt(name, static_cast<std::uint32_t>(value));
+}
+
+bool IniBatchWriter::writeUInt(const std::string& name, std::uint32_t value)
+{
+    return writeString(name, boost::lexical_cast<std::string>(value));
+}
+
+bool IniBatchWriter::writeString(const std::string& name, const std::string& value)
+{
+    std::vector<platform::IniValue> one{{name, value}};
+    if (!platform::withIniValues("", section_, one))
+        return false;
+    values_.push_back(std::move(one.front()));
+    return true;
+}
+
+bool IniBatchWriter::commit(std::string* error)
+{
+    return platform::writeIniStrings(path_, section_, values_, error);
+}
+
 std::unique_ptr<OptionStore> createIniOptionStore(const std::string& path)
 {
     return std::make_unique<IniOptionStore>(path);

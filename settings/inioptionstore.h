@@ -6,12 +6,14 @@
 // file path and section name it needs, so it stays usable after its maker is gone.
 #pragma once
 
+#include "platform/inifile.h"
 #include "settings/optionstore.h"
 
 #include <boost/noncopyable.hpp>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zelvoni {
 
@@ -62,6 +64,41 @@ public:
 private:
     std::string path_;
     std::string section_;
+};
+
+// A reader of one section of INI text read earlier (see platform::loadIniFile), for reading many
+// values from one state of the file. Reads like IniOptionReader.
+class IniTextReader : public OptionReader, private boost::noncopyable {
+public:
+    IniTextReader(std::string text, std::string section);
+    std::int32_t readInt(const std::string& name, std::int32_t defaultValue) override;
+    std::uint32_t readUInt(const std::string& name, std::uint32_t defaultValue) override;
+    std::string readString(const std::string& name, const std::string& defaultValue) override;
+
+private:
+    std::string text_;
+    std::string section_;
+};
+
+// A writer that collects values and stores them all with one replacement of the INI file, when
+// commit is called: a crash then leaves the file with all of the old values or all of the new
+// ones, never a mix. Values are stored as IniOptionWriter stores them; a write that the file
+// could never hold (a line break) returns false at once and is not collected.
+class IniBatchWriter : public OptionWriter, private boost::noncopyable {
+public:
+    IniBatchWriter(std::string path, std::string section);
+    bool writeInt(const std::string& name, std::int32_t value) override;
+    bool writeUInt(const std::string& name, std::uint32_t value) override;
+    bool writeString(const std::string& name, const std::string& value) override;
+
+    // Stores what was collected, with one read and one replacement of the file. False, with the
+    // file unchanged and the reason in `error` when given, when that fails.
+    bool commit(std::string* error = nullptr);
+
+private:
+    std::string path_;
+    std::string section_;
+    std::vector<platform::IniValue> values_;
 };
 
 // A store over the INI file at `path`. Opening it touches no file.

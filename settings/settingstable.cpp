@@ -91,16 +91,26 @@ void saveSettings(OptionWriter& writer, const Settings& settings)
         saveSetting(writer, settingsTable()[index], settings);
 }
 
-Settings loadSettingsFile(const std::string& iniPath)
+SettingsFile readSettingsFile(const std::string& iniPath)
 {
-    const auto reader = createIniOptionStore(iniPath)->openGroup("")->createReader();
-    return loadSettings(*reader);
+    platform::IniFileText file = platform::loadIniFile(iniPath);
+    SettingsFile result;
+    result.state = file.state == platform::IniFileText::Read      ? SettingsFile::Read
+                   : file.state == platform::IniFileText::Missing ? SettingsFile::Missing
+                                                                  : SettingsFile::Refused;
+    result.reason = std::move(file.reason);
+    IniTextReader reader(std::move(file.text), "");
+    result.settings = loadSettings(reader);
+    return result;
 }
 
-void saveSettingsFile(const std::string& iniPath, const Settings& settings)
+Settings loadSettingsFile(const std::string& iniPath) { return readSettingsFile(iniPath).settings; }
+
+bool saveSettingsFile(const std::string& iniPath, const Settings& settings, std::string* error)
 {
-    const auto writer = createIniOptionStore(iniPath)->openGroup("")->createWriter();
-    saveSettings(*writer, settings);
+    IniBatchWriter writer(iniPath, "");
+    saveSettings(writer, settings);
+    return writer.commit(error);
 }
 
 JobSettings toJobSettings(const Settings& s)

@@ -64,11 +64,30 @@ Settings loadSettings(OptionReader& reader);
 // Writes all fourteen keys in save order; the writes' results are ignored.
 void saveSettings(OptionWriter& writer, const Settings& settings);
 
-// Loads the settings of the empty-named group of the INI file at `iniPath`.
+// What reading the settings file gave.
+struct SettingsFile {
+    enum State {
+        Read,     // the file was read; keys it does not hold have their default
+        Missing,  // there is no file: every setting has its default
+        Refused,  // the file could not be read (see `reason`): every setting has its default
+    } state = Missing;
+    Settings settings;
+    std::string reason;  // why it was refused ("Not a regular file", "Permission denied", ...)
+};
+
+// Reads the settings of the empty-named group of the INI file at `iniPath`, reading the file
+// once. Only a regular file of at most 1 MiB is read; a folder, a device, a FIFO (never waited
+// on), a larger file or one that cannot be read is Refused, never taken for a missing file.
+SettingsFile readSettingsFile(const std::string& iniPath);
+
+// The settings of readSettingsFile, the defaults when the file is refused.
 Settings loadSettingsFile(const std::string& iniPath);
 
-// Saves the settings into the empty-named group of the INI file at `iniPath`.
-void saveSettingsFile(const std::string& iniPath, const Settings& settings);
+// Saves the settings into the empty-named group of the INI file at `iniPath` with one read and
+// one replacement of the file, so that it holds the old settings or the new ones, whole. False,
+// with the reason in `error` when given, when the file cannot be read or replaced.
+bool saveSettingsFile(const std::string& iniPath, const Settings& settings,
+                      std::string* error = nullptr);
 
 // The run parameters of these settings (the extensions text split by parseExtensions).
 JobSettings toJobSettings(const Settings& settings);

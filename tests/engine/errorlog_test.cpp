@@ -8,9 +8,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zelvoni {
@@ -109,6 +114,69 @@ TEST(ErrorLog, FailedWriteKeepsOldLogAndLeavesNoPartialFile)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "saving did not fail with the system's reason";
     EXPECT_EQ(readFile(log), "old log");
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"run.log"});
+}
+
+// What the chosen path is stays what it is; the log lands where the path leads.
+TEST(ErrorLog, LinksDevicesAndFifosStayWhatTheyAre)
+{
+    TempDir dir;
+    const std::vector<std::string> issues{"x.mp3"};
+    const std::string log = kHeader + "    x.mp3\r\n";
+
+    // a link to a log: the log it names is replaced, the link stays
+    writeFile(dir / "logs" / "old.log", "old");
+    fs::create_symlink("logs/old.log", dir / "link.log");
+    ASSERT_TRUE(saveErrorLogFile((dir / "link.log").string(), issues));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.log"));
+    EXPECT_EQ(readFile(dir / "logs" / "old.log"), log);
+
+    // a dangling link: the log is created where it points
+    fs::create_symlink("logs/new.log", dir / "dangling.log");
+    ASSERT_TRUE(saveErrorLogFile((dir / "dangling.log").string(), issues));
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.log"));
+    EXPECT_EQ(readFile(dir / "logs" / "new.log"), log);
+
+    // a FIFO with a reader gets the log through it
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = readFile(fifo); });
+    // wait until the reader has the FIFO open, else the writer would find nobody reading
+    std::string error;
+    bool saved = false;
+    for (int attempt = 0; attempt < 500 && !saved; ++attempt) {
+        saved = saveErrorLogFile(fifo.string(), issues, &error);
+        if (!saved)
+            ::usleep(2000);
+    }
+    reader.join();
+    EXPECT_TRUE(saved) << error;
+    EXPECT_EQ(received, log);
+    EXPECT_TRUE(fs::is_other(fs::symlink_status(fifo)));
+
+    // a folder is refused
+    fs::create_directory(dir / "folder.log");
+    EXPECT_FALSE(saveErrorLogFile((dir / "folder.log").string(), issues, &error));
+    EXPECT_EQ(error, "Is a directory");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"dangling.log", "fifo", "folder.log",
+                                                            "link.log", "logs"}));
+    EXPECT_EQ(namesIn(dir / "logs"), (std::vector<std::string>{"new.log", "old.log"}));
+}
+
+// A copy of the null device, made in a temporary folder, takes the log and stays a device.
+TEST(ErrorLog, DeviceTakesTheLogAndStaysADevice)
+{
+    TempDir dir;
+    const fs::path null = dir / "null";
+    if (::mknod(null.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make a device node here (needs CAP_MKNOD): " << std::strerror(errno);
+    std::string error;
+    EXPECT_TRUE(saveErrorLogFile(null.string(), {"x.mp3"}, &error)) << error;
+    struct stat status {};
+    ASSERT_EQ(::lstat(null.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(status.st_rdev, ::makedev(1, 3));
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"null"});
 }
 
 } // namespace

@@ -1,0 +1,233 @@
+#include "platform/replacefile.h"
+
+#include "platform/uniquefd.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace zelvoni::platform {
+namespace {
+
+namespace fs = boost::filesystem;
+using boost::system::error_code;
+namespace errc = boost::system::errc;
+
+ReplaceStepHook stepHook = nullptr;
+
+void reached(ReplaceStep step)
+{
+    if (stepHook)
+        stepHook(step);
+}
+
+// As many links as the system itself follows before it reports a loop.
+constexpr int maxLinksFollowed = 40;
+
+// Moves `file` along its chain of symbolic links to the path the last one names, which may not
+// exist.
+error_code followLinks(fs::path& file)
+{
+    for (int followed = 0; followed < maxLinksFollowed; ++followed) {
+        struct stat status {};
+        if (::lstat(file.c_str(), &status) != 0)
+            return errno == ENOENT ? error_code() : lastSystemError();
+        if (!S_ISLNK(status.st_mode))
+            return {};
+        std::string target(256, '\0');
+        for (;;) {
+            const ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
+            if (n < 0)
+                return lastSystemError();
+            if (static_cast<std::size_t>(n) < target.size()) {
+                target.resize(static_cast<std::size_t>(n));
+                break;
+            }
+            target.resize(target.size() * 2);
+        }
+        const fs::path next(target);
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+    return errc::make_error_code(errc::too_many_symbolic_link_levels);
+}
+
+// Temporary files of `name` are called ".NAME.tmp-" and eight random characters.
+std::string temporaryPrefix(const std::string& name) { return "." + name + ".tmp-"; }
+constexpr std::size_t randomLength = 8;
+
+std::string temporaryName(const std::string& prefix)
+{
+    return prefix + fs::unique_path("%%%%%%%%").string();
+}
+
+// Removes the temporary files of earlier replacements whose process died before the rename. A
+// live replacement holds a lock on its temporary file, so it is recognised and left alone.
+void removeAbandonedTemporaries(int folder, const std::string& prefix)
+{
+    UniqueFd listed(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listed)
+        return;
+    DirStream stream(::fdopendir(listed.get()));
+    if (!stream)
+        return;
+    listed.release();  // the stream owns it now
+    while (const dirent* entry = ::readdir(stream.get())) {
+        const std::string_view name(entry->d_name);
+        if (!name.starts_with(prefix) || name.size() != prefix.size() + randomLength)
+            continue;
+        UniqueFd candidate(::openat(folder, entry->d_name,
+                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat status {};
+        if (!candidate || ::fstat(candidate.get(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        if (::flock(candidate.get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folder, entry->d_name, 0);
+    }
+}
+
+// An unnamed file in `folder`, or, where the file system cannot make one, a new file under a
+// temporary name, which is then stored in `temporary`.
+UniqueFd createTemporary(int folder, const std::string& prefix, std::string& temporary)
+{
+    UniqueFd fd(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (fd || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = temporaryName(prefix);
+        fd.reset(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd) {
+            temporary = name;
+            return fd;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return fd;
+}
+
+// Gives the unnamed file `fd` a temporary name in `folder`, stored in `temporary`.
+error_code nameTemporary(int fd, int folder, const std::string& prefix, std::string& temporary)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = temporaryName(prefix);
+        int linked = ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT)  // no /proc: the direct way, which needs privileges
+            linked = ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH);
+        if (linked == 0) {
+            temporary = name;
+            return {};
+        }
+        if (errno != EEXIST)
+            return lastSystemError();
+    }
+    return errc::make_error_code(errc::file_exists);
+}
+
+error_code replaceRegular(const fs::path& file, const struct stat* old, std::string_view content)
+{
+    const std::string name = file.filename().string();
+    if (name.empty() || name == "." || name == "..")
+        return errc::make_error_code(errc::is_a_directory);
+    const fs::path folderPath = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
+        return lastSystemError();
+
+    const std::string prefix = temporaryPrefix(name);
+    std::string temporary;  // the new file's name while it has one
+    UniqueFd fd = createTemporary(folder.get(), prefix, temporary);
+    if (!fd)
+        return lastSystemError();
+    const auto fail = [&](error_code error) {
+        if (!temporary.empty())
+            ::unlinkat(folder.get(), temporary.c_str(), 0);
+        return error;
+    };
+    // Marks the new file as in use until this process closes it or dies (see
+    // removeAbandonedTemporaries).
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    reached(ReplaceStep::TemporaryCreated);
+
+    if (const error_code error = writeAll(fd.get(), content))
+        return fail(error);
+    reached(ReplaceStep::ContentWritten);
+    if (old) {
+        // Ownership first: changing it may clear the set-user-ID bits that fchmod then restores.
+        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
+            (void)::fchown(fd.get(), old->st_uid, old->st_gid);
+        if (::fchmod(fd.get(), old->st_mode & 07777) != 0)
+            return fail(lastSystemError());
+    }
+    if (::fsync(fd.get()) != 0)
+        return fail(lastSystemError());
+    reached(ReplaceStep::ContentSynced);
+
+    if (temporary.empty()) {
+        if (const error_code error = nameTemporary(fd.get(), folder.get(), prefix, temporary))
+            return error;
+    }
+    reached(ReplaceStep::TemporaryNamed);
+    if (::renameat(folder.get(), temporary.c_str(), folder.get(), name.c_str()) != 0)
+        return fail(lastSystemError());
+    temporary.clear();
+    reached(ReplaceStep::Renamed);
+
+    // The rename lasts through a crash only once the folder is synced too. The file is replaced
+    // by now, so a folder that cannot be synced is no reason to report a failure.
+    (void)::fsync(folder.get());
+    fd.reset();
+    removeAbandonedTemporaries(folder.get(), prefix);
+    reached(ReplaceStep::Done);
+    return {};
+}
+
+error_code writeInPlace(const fs::path& file, std::string_view content)
+{
+    // Non-blocking open: a FIFO without a reader fails with ENXIO instead of waiting for one.
+    UniqueFd fd(::open(file.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
+        return lastSystemError();
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0)
+        return lastSystemError();
+    if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))  // it changed since it was looked at
+        return errc::make_error_code(errc::device_or_resource_busy);
+    // Blocking writes from here on, so that a slow reader still gets everything.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return lastSystemError();
+    if (const error_code error = writeAll(fd.get(), content))
+        return error;
+    return fd.close();
+}
+
+}  // namespace
+
+error_code replaceFile(const fs::path& requested, std::string_view content)
+{
+    fs::path file = requested;
+    if (const error_code error = followLinks(file))
+        return error;
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        if (errno != ENOENT)
+            return lastSystemError();
+        return replaceRegular(file, nullptr, content);
+    }
+    if (S_ISDIR(status.st_mode))
+        return errc::make_error_code(errc::is_a_directory);
+    if (S_ISREG(status.st_mode))
+        return replaceRegular(file, &status, content);
+    return writeInPlace(file, content);
+}
+
+void setReplaceStepHook(ReplaceStepHook hook) { stepHook = hook; }
+
+} // namespace zelvoni::platform

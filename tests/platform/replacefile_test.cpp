@@ -1,0 +1,163 @@
+#include "platform/replacefile.h"
+
+#include "support/tempdir.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <vector>
+
+namespace zelvoni {
+namespace {
+
+namespace fs = boost::filesystem;
+using platform::ReplaceStep;
+using platform::replaceFile;
+using test::namesIn;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+// Whether the file system of `folder` makes unnamed files; where it cannot, a new file has its
+// temporary name from the start.
+bool makesUnnamedFiles(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
+
+mode_t modeOf(const fs::path& file)
+{
+    struct stat status {};
+    EXPECT_EQ(::stat(file.c_str(), &status), 0);
+    return status.st_mode & 07777;
+}
+
+TEST(ReplaceFile, ReplacesWholeAndKeepsThePermissionBits)
+{
+    TempDir dir;
+    const fs::path file = dir / "Zelvoni.ini";
+    EXPECT_FALSE(replaceFile(file, "first"));
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    EXPECT_EQ(modeOf(file), 0666 & ~umask);
+
+    ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
+    EXPECT_FALSE(replaceFile(file, std::string("second\0", 7)));
+    EXPECT_EQ(readFile(file), std::string("second\0", 7));
+    EXPECT_EQ(modeOf(file), 0604);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"Zelvoni.ini"});
+
+    // a bare name is replaced in the current folder
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    EXPECT_FALSE(replaceFile("Zelvoni.ini", "third"));
+    fs::current_path(before);
+    EXPECT_EQ(readFile(file), "third");
+}
+
+TEST(ReplaceFile, RefusesAFolderAndReportsTheSystemsReason)
+{
+    TempDir dir;
+    fs::create_directory(dir / "folder");
+    writeFile(dir / "folder" / "inside", "kept");
+    EXPECT_EQ(replaceFile(dir / "folder", "x"), boost::system::errc::is_a_directory);
+    EXPECT_EQ(replaceFile(dir / "folder/", "x"), boost::system::errc::is_a_directory);
+    EXPECT_EQ(readFile(dir / "folder" / "inside"), "kept");
+    EXPECT_EQ(replaceFile(dir / "absent" / "file", "x"),
+              boost::system::errc::no_such_file_or_directory);
+
+    fs::create_symlink("loop", dir / "loop");
+    EXPECT_EQ(replaceFile(dir / "loop", "x"),
+              boost::system::errc::too_many_symbolic_link_levels);
+}
+
+TEST(ReplaceFile, FifoWithoutReaderFailsAtOnce)
+{
+    TempDir dir;
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(replaceFile(fifo, "x"), boost::system::errc::no_such_device_or_address);
+    EXPECT_TRUE(fs::is_other(fs::symlink_status(fifo)));
+}
+
+// Kills a child process at every step of a replacement: the file is then the old one or the new
+// one, whole, and a temporary file left by the kill is gone after the next replacement.
+TEST(ReplaceFile, KilledAtAnyStepLeavesTheOldOrTheNewFile)
+{
+    const ReplaceStep steps[] = {ReplaceStep::TemporaryCreated, ReplaceStep::ContentWritten,
+                                 ReplaceStep::ContentSynced,    ReplaceStep::TemporaryNamed,
+                                 ReplaceStep::Renamed,          ReplaceStep::Done};
+    const std::string oldContent = "old\n", newContent(100000, 'n');
+    for (const ReplaceStep step : steps) {
+        SCOPED_TRACE(static_cast<int>(step));
+        TempDir dir;
+        const fs::path file = dir / "Zelvoni.ini";
+        writeFile(file, oldContent);
+
+        static ReplaceStep killAt;
+        killAt = step;
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            platform::setReplaceStepHook([](ReplaceStep reached) {
+                if (reached == killAt)
+                    ::raise(SIGKILL);
+            });
+            (void)replaceFile(file, newContent);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        const std::string content = readFile(file);
+        const bool renamed = step >= ReplaceStep::Renamed;
+        EXPECT_EQ(content, renamed ? newContent : oldContent);
+        // Only a kill between naming the new file and the rename can leave it behind (any kill
+        // before the rename, where new files are named from the start).
+        const bool named = step == ReplaceStep::TemporaryNamed ||
+                           (!renamed && !makesUnnamedFiles(dir.path()));
+        EXPECT_EQ(namesIn(dir.path()).size() - 1, named ? 1u : 0u);
+
+        EXPECT_FALSE(replaceFile(file, "next"));
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"Zelvoni.ini"});
+    }
+}
+
+// A temporary file that another process is still writing (it holds the lock) is not taken for
+// one left by a killed process.
+TEST(ReplaceFile, LeavesTheTemporaryFileOfALiveWriterAlone)
+{
+    TempDir dir;
+    const fs::path busy = dir / ".Zelvoni.ini.tmp-abcd1234";
+    writeFile(busy, "being written");
+    const int fd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    // a lock of another open file description, as another process would hold it
+    EXPECT_FALSE(replaceFile(dir / "Zelvoni.ini", "new"));
+    EXPECT_TRUE(fs::exists(busy));
+    ::close(fd);
+    EXPECT_FALSE(replaceFile(dir / "Zelvoni.ini", "newer"));
+    EXPECT_FALSE(fs::exists(busy));
+    // files that only look similar are never touched
+    writeFile(dir / ".Zelvoni.ini.tmp-short", "x");
+    writeFile(dir / ".Other.ini.tmp-abcd1234", "x");
+    EXPECT_FALSE(replaceFile(dir / "Zelvoni.ini", "newest"));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{".Other.ini.tmp-abcd1234",
+                                                            ".Zelvoni.ini.tmp-short",
+                                                            "Zelvoni.ini"}));
+}
+
+}  // namespace
+}  // namespace zelvoni
