@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <exception>
+#include <sstream>
 #include <unistd.h>
 
 namespace fs = boost::filesystem;
@@ -75,6 +76,8 @@ class Program {
                   const std::vector<ConversionIssue>& issues);
     void saveErrorLog(RunReporter& reporter, const std::vector<ConversionIssue>& issues,
                       bool& failed);
+    // The channel of standard output or standard error when `path` names it, else null.
+    OutputChannel* standardStream(const std::string& path);
     // True when standard output took everything; otherwise says so on standard error.
     bool outputWritten(RunReporter* reporter);
 
@@ -83,6 +86,17 @@ class Program {
     CliOptions options_;
     JobSettings job_;
 };
+
+OutputChannel* Program::standardStream(const std::string& path)
+{
+    for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"})
+        if (path == name)
+            return &out_;
+    for (const char* name : {"/dev/stderr", "/dev/fd/2", "/proc/self/fd/2"})
+        if (path == name)
+            return &err_;
+    return nullptr;
+}
 
 int Program::usageError(const std::string& message)
 {
@@ -218,7 +232,19 @@ void Program::saveErrorLog(RunReporter& reporter, const std::vector<ConversionIs
         return;
     }
     std::string error;
-    if (saveErrorLogFile(log, issues, &error)) {
+    if (OutputChannel* stream = standardStream(log)) {
+        // The program's own stream, wherever it goes (a pipe, a terminal, a file that already
+        // holds what was written before): the log follows what is there.
+        std::ostringstream text;
+        writeErrorLog(text, issues);
+        stream->write(text.str());
+        stream->flush();
+        if (!stream->failed()) {
+            reporter.message(what + "; the list is in " + log);
+            return;
+        }
+        error = stream->errorText();
+    } else if (saveErrorLogFile(log, issues, &error)) {
         reporter.message(what + "; the list is in " + log);
         return;
     }
