@@ -1,76 +1,720 @@
 #include "engine/job.h"
 
 #include "engine/entrypaths.h"
-#include "engine/foldernode.h"
-#include "engine/playlistcleanup.h"
+#include "engine/folderwalk.h"
 #include "engine/playlistpath.h"
 #include "engine/playlistwriter.h"
+#include "ordering/sortfiles.h"
 #include "ordering/sortkey.h"
 #include "ordering/tagcache.h"
+#include "platform/codepageconverter.h"
+#include "platform/folderentry.h"
+#include "platform/folderlock.h"
 #include "platform/newfile.h"
+#include "platform/uniquefd.h"
 
 #include <boost/filesystem/exception.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/lexical_cast.hpp>
 
-#include <sstream>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zelvoni {
 
 namespace fs = boost::filesystem;
+using platform::UniqueFd;
 
 namespace {
 
 // Characters a name prefix may not hold.
-constexpr std::string_view kForbiddenInPrefix = "/\\:*?<>\t ";
+constexpr std::string_view kForbiddenInPrefix("/\\:*?<>\t \0", 10);
 
-// True when `name` can only be a single element of a path.
-bool isOneElement(const std::string& name)
+// A playlist's content is handed to its file in pieces of about this size, so that a playlist
+// listing a whole library never sits in memory whole.
+constexpr std::size_t kWriteChunk = 64 * 1024;
+
+std::string joinPath(const std::string& folder, const std::string& name)
 {
-    return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+    if (!folder.empty() && folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
 }
 
-// Creates the playlist at `wanted`, or at its first free numbered variant from `number` on (1
-// is the plain name); after a success `number` is the variant after the one taken. A name taken
-// between probing and creating sends the search on to the next variant. Returns false when the
-// file could not be written; nothing is then left behind.
-bool createPlaylist(const fs::path& wanted, const std::string& content, std::uint64_t& number)
+// A file that grows past the size limit must fail its write (and be reported), not kill the
+// process. A handler the program installed itself is left alone.
+void ignoreFileSizeSignal()
 {
-    try {
-        for (;;) {
-            const fs::path target = firstFreeVariant(wanted, number);
-            const boost::system::error_code ec = platform::writeNewFile(target, content);
-            if (ec == boost::system::errc::file_exists) {
-                ++number;
-                continue;
-            }
-            if (!ec)
-                ++number;
-            return !ec;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            ::sigaction(SIGXFSZ, &ignore, nullptr);
         }
-    } catch (const fs::filesystem_error&) {
+    });
+}
+
+// Whether anything (a dangling link too) has `name` in the folder open at `dirFd`. Sets `ec` for
+// any failure but absence.
+bool nameExists(int dirFd, const std::string& name, boost::system::error_code& ec)
+{
+    ec.clear();
+    struct stat info {};
+    if (::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return true;
+    if (errno != ENOENT)
+        ec = platform::lastSystemError();
+    return false;
+}
+
+// Whether this process may create and remove names in the folder open at `dirFd`.
+boost::system::error_code folderWritable(int dirFd)
+{
+    if (::faccessat(dirFd, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return platform::lastSystemError();
+    return {};
+}
+
+struct FileId {
+    std::uint64_t device, inode;
+    bool operator==(const FileId&) const = default;
+};
+struct FileIdHash {
+    std::size_t operator()(const FileId& id) const noexcept
+    {
+        return std::hash<std::uint64_t>()(id.inode * 0x9E3779B97F4A7C15ULL ^ id.device);
+    }
+};
+
+// One playlist being formed: opened when its folder is known to get one, filled while the walk
+// finds its files, published when it is complete.
+struct Playlist {
+    std::uint64_t sequence = 0; // its place among the run's playlists in pre-order
+    std::string sub;            // its folder below the music folder ("" for the music folder)
+    std::string dirPath;        // where it is saved
+    int dirFd = -1;             // open on `dirPath`; -1 for a custom folder a dry run would create
+    std::string wanted;         // its file name before numbering
+    std::string name;           // its file name once decided
+    std::string key;            // the wanted path, which keeps its next free number
+    bool failed = false;
+    std::string failedPath, reason;
+    platform::NewFile file;
+    std::string buffer; // bytes not yet handed to the file
+    std::int64_t entries = 0;
+    std::vector<ConversionIssue> issues;
+};
+
+// One folder of the current descent path.
+struct Level {
+    std::string name;
+    std::string sub; // below the music folder: "" for the music folder, then "rock", "rock/live"
+    std::string path;
+    int fd = -1;
+    std::unique_ptr<Playlist> playlist;
+};
+
+// Earlier playlists found before the run knew it would write anything, deleted once it does.
+struct QueuedDeletion {
+    std::vector<std::string> names; // the folder's names below the music folder
+    std::string path;
+    std::vector<GeneratedPlaylist> playlists;
+};
+
+class Run final : public WalkVisitor {
+public:
+    Run(const JobSettings& settings, const RunControl& control, JobStats& stats,
+        std::vector<ConversionIssue>& issues, fs::path srcDir)
+        : settings_(settings), control_(control), observer_(control.observer), stats_(stats),
+          issues_(issues), srcDir_(std::move(srcDir)),
+          musicName_(srcDir_.filename().string()), belowRoot_(srcDir_.relative_path().string()),
+          converter_(playlistCodePage(settings.plFormat)),
+          extension_(playlistExtension(settings.plFormat)),
+          byteOrderMark_(playlistHasByteOrderMark(settings.plFormat)),
+          toCustomFolder_(settings.destType == static_cast<int>(DestinationType::CustomFolder)),
+          dryRun_(control.dryRun)
+    {
+    }
+
+    JobStatus run(std::string* failure);
+
+    bool enterFolder(WalkFolder& folder) override;
+    void leaveFolder(WalkFolder& folder) override;
+    void folderNotRead(const std::string& path, const std::string& reason) override
+    {
+        ++stats_.foldersUnread;
+        if (observer_)
+            observer_->folderNotRead(path, reason);
+    }
+
+private:
+    enum class State { Waiting, Writing, CountingOnly, Busy };
+
+    JobStatus prepareCustomFolder();
+    bool startWriting();
+    void deleteIn(int dirFd, const std::string& folderPath,
+                  const std::vector<GeneratedPlaylist>& playlists);
+    void cleanCustomFolder();
+
+    std::unique_ptr<Playlist> openPlaylist(const Level& level);
+    void addFiles(Playlist& playlist, const Level& folder, const std::vector<std::string>& files);
+    void flush(Playlist& playlist);
+    bool decideName(Playlist& playlist, std::uint64_t& number);
+    void publish(Playlist& playlist);
+    void fail(Playlist& playlist, std::string path, std::string reason);
+    void abandon(Playlist& playlist);
+    void finishIssues(std::uint64_t sequence, std::vector<ConversionIssue> issues);
+
+    void phase(RunPhase phase)
+    {
+        if (phase != phase_ && observer_) {
+            phase_ = phase;
+            observer_->phaseChanged(phase);
+        }
+    }
+    void progressed()
+    {
+        if (observer_)
+            observer_->progressed(progress_);
+    }
+
+    const JobSettings& settings_;
+    const RunControl& control_;
+    RunObserver* observer_;
+    JobStats& stats_;
+    std::vector<ConversionIssue>& issues_;
+    const fs::path srcDir_;
+    const std::string musicName_;
+    const std::string belowRoot_; // the music folder's path without its root: "media/music"
+    const platform::CodePageConverter converter_;
+    const std::string extension_;
+    const bool byteOrderMark_;
+    const bool toCustomFolder_;
+    const bool dryRun_;
+
+    std::shared_ptr<UniqueFd> rootFd_;
+    State state_ = State::Waiting;
+    RunPhase phase_ = RunPhase::Scanning;
+    RunProgress progress_;
+
+    // The custom folder: open (and locked) when it exists; whether it is usable at all.
+    std::string customPath_;
+    UniqueFd customFd_;
+    bool customUsable_ = true;
+    bool customMissing_ = false;
+
+    std::vector<Level> descent_;
+    std::vector<QueuedDeletion> queuedDeletions_;
+    std::unordered_set<FileId, FileIdHash> written_; // this run's playlists, never deleted by it
+
+    // Per wanted playlist path, the first variant this run has not taken yet: many folders of
+    // one name ("CD1") would otherwise try every number taken before them again.
+    std::unordered_map<std::string, std::uint64_t> nextVariant_;
+    // Names decided for playlists still being formed; no other playlist may take them.
+    std::unordered_set<std::string> reserved_;
+    // In a dry run: names the run would have freed, and names it would have taken.
+    std::unordered_set<std::string> freed_, taken_;
+
+    // Conversion issues are reported in the playlists' pre-order, whatever order they complete in.
+    std::uint64_t nextSequence_ = 0, reportedSequence_ = 0;
+    std::map<std::uint64_t, std::vector<ConversionIssue>> finishedIssues_;
+
+    std::string scratch_;
+};
+
+JobStatus Run::prepareCustomFolder()
+{
+    customPath_ = settings_.custDest;
+    struct stat info {};
+    if (::stat(customPath_.c_str(), &info) != 0) {
+        customMissing_ = errno == ENOENT && !customPath_.empty();
+        customUsable_ = customMissing_;
+        return JobStatus::Ok;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        customUsable_ = false;
+        return JobStatus::Ok;
+    }
+    if (platform::openFolderAt(AT_FDCWD, customPath_.c_str(), customFd_)) {
+        customUsable_ = false;
+        return JobStatus::Ok;
+    }
+    if (platform::lockFolder(customFd_.get()) == platform::LockResult::Busy)
+        return JobStatus::Busy;
+    if (dryRun_)
+        platform::unlockFolder(customFd_.get()); // a dry run only asks whether the folder is free
+    return JobStatus::Ok;
+}
+
+// Called before the first playlist: the point from which the run changes things. Makes sure the
+// custom folder exists, then deletes the earlier playlists found so far. False when nothing may
+// be written (the custom folder is unusable, or another run took it meanwhile).
+bool Run::startWriting()
+{
+    if (state_ == State::Writing)
+        return true;
+    if (state_ != State::Waiting)
         return false;
+    if (toCustomFolder_) {
+        if (customUsable_ && customMissing_) {
+            if (dryRun_) {
+                // The folder would be created if its parent is a folder.
+                fs::path parent = fs::path(customPath_).parent_path();
+                struct stat info {};
+                customUsable_ = ::stat(parent.empty() ? "." : parent.c_str(), &info) == 0 &&
+                                S_ISDIR(info.st_mode);
+            } else {
+                customUsable_ =
+                    ::mkdir(customPath_.c_str(), 0777) == 0 &&
+                    !platform::openFolderAt(AT_FDCWD, customPath_.c_str(), customFd_);
+                if (customUsable_ &&
+                    platform::lockFolder(customFd_.get()) == platform::LockResult::Busy) {
+                    state_ = State::Busy;
+                    return false;
+                }
+            }
+        }
+        if (!customUsable_) {
+            state_ = State::CountingOnly;
+            queuedDeletions_.clear();
+            return false;
+        }
+    }
+    state_ = State::Writing;
+    for (const QueuedDeletion& queued : queuedDeletions_) {
+        // Reached again from the music folder by the same names, links followed as before.
+        std::shared_ptr<UniqueFd> folder = rootFd_;
+        for (const std::string& name : queued.names) {
+            auto next = std::make_shared<UniqueFd>();
+            if (platform::openFolderAt(folder->get(), name.c_str(), *next)) {
+                folder.reset();
+                break;
+            }
+            folder = std::move(next);
+        }
+        if (folder)
+            deleteIn(folder->get(), queued.path, queued.playlists);
+    }
+    queuedDeletions_.clear();
+    if (toCustomFolder_ && settings_.delPrev && customFd_)
+        cleanCustomFolder();
+    return true;
+}
+
+void Run::deleteIn(int dirFd, const std::string& folderPath,
+                   const std::vector<GeneratedPlaylist>& playlists)
+{
+    bool mayDelete = true;
+    if (dryRun_)
+        mayDelete = !folderWritable(dirFd);
+    for (const GeneratedPlaylist& playlist : playlists) {
+        if (written_.count({playlist.device, playlist.inode}))
+            continue;
+        const std::string path = joinPath(folderPath, playlist.name);
+        if (dryRun_) {
+            if (!mayDelete)
+                continue;
+            freed_.insert(path);
+        } else if (::unlinkat(dirFd, playlist.name.c_str(), 0) != 0) {
+            continue; // it stays, and is not counted
+        }
+        phase(RunPhase::Deleting);
+        ++stats_.playlistsDeleted;
+        if (observer_)
+            observer_->playlistDeleted(path);
     }
 }
 
-// Makes sure the custom playlist folder exists, creating it (but no missing parent) if needed.
-bool ensureFolder(const fs::path& folder)
+// Deletes the earlier playlists below the custom folder, walking it as the music folder is
+// walked.
+void Run::cleanCustomFolder()
 {
-    boost::system::error_code ec;
-    const fs::file_status status = fs::status(folder, ec);
-    if (fs::exists(status))
-        return true;
-    if (ec && status.type() != fs::file_not_found)
-        return false;
-    return fs::create_directory(folder, ec) && !ec;
+    class Cleaner final : public WalkVisitor {
+    public:
+        explicit Cleaner(Run& run) : run_(run) {}
+        bool enterFolder(WalkFolder& folder) override
+        {
+            run_.deleteIn(folder.fd, folder.path, folder.playlists);
+            return true;
+        }
+        void leaveFolder(WalkFolder&) override {}
+        void folderNotRead(const std::string& path, const std::string& reason) override
+        {
+            run_.folderNotRead(path, reason);
+        }
+
+    private:
+        Run& run_;
+    } cleaner(*this);
+
+    WalkOptions options;
+    options.findPlaylists = true;
+    options.threads = effectiveThreads(settings_.threads);
+    auto fd = std::make_shared<UniqueFd>(::dup(customFd_.get()));
+    if (!*fd)
+        return;
+    std::string ignored;
+    walkFolders(customPath_, std::move(fd), options, cleaner, ignored);
 }
 
-std::string failureMessage(const fs::filesystem_error& error, const fs::path& folder)
+bool Run::enterFolder(WalkFolder& folder)
 {
-    const fs::path& where = error.path1().empty() ? folder : error.path1();
-    return "Could not read \"" + where.string() + "\": " + error.code().message();
+    phase(RunPhase::Scanning);
+    ++progress_.foldersScanned;
+    progress_.filesFound += static_cast<std::int64_t>(folder.files.size());
+    stats_.filesFound += static_cast<std::int32_t>(folder.files.size());
+
+    Level level;
+    level.name = folder.name;
+    if (!descent_.empty())
+        level.sub = descent_.back().sub.empty() ? folder.name
+                                                : descent_.back().sub + "/" + folder.name;
+    level.path = folder.path;
+    level.fd = folder.fd;
+    descent_.push_back(std::move(level));
+    Level& current = descent_.back();
+
+    if (settings_.delPrev && !folder.playlists.empty()) {
+        if (state_ == State::Writing) {
+            deleteIn(folder.fd, folder.path, folder.playlists);
+        } else if (state_ == State::Waiting) {
+            QueuedDeletion queued{{}, folder.path, std::move(folder.playlists)};
+            for (std::size_t i = 1; i < descent_.size(); ++i)
+                queued.names.push_back(descent_[i].name);
+            queuedDeletions_.push_back(std::move(queued));
+        }
+    }
+
+    if (!folder.files.empty() && startWriting()) {
+        if (settings_.recurse) {
+            // This folder's files belong to the playlists of every folder on the descent path;
+            // those that had no files yet get theirs now, outermost first, which is the order of
+            // their folders in pre-order.
+            for (Level& above : descent_)
+                if (!above.playlist)
+                    above.playlist = openPlaylist(above);
+            for (Level& above : descent_)
+                addFiles(*above.playlist, current, folder.files);
+        } else {
+            std::unique_ptr<Playlist> playlist = openPlaylist(current);
+            addFiles(*playlist, current, folder.files);
+            publish(*playlist);
+        }
+    }
+    progressed();
+    return state_ != State::Busy;
+}
+
+void Run::leaveFolder(WalkFolder&)
+{
+    Level& level = descent_.back();
+    if (level.playlist)
+        publish(*level.playlist);
+    descent_.pop_back();
+}
+
+std::unique_ptr<Playlist> Run::openPlaylist(const Level& level)
+{
+    auto playlist = std::make_unique<Playlist>();
+    playlist->sequence = nextSequence_++;
+    playlist->sub = level.sub;
+    switch (static_cast<DestinationType>(settings_.destType)) {
+    case DestinationType::SourceFolder:
+        playlist->dirPath = descent_.front().path;
+        playlist->dirFd = descent_.front().fd;
+        break;
+    case DestinationType::IndividualFolders:
+        playlist->dirPath = level.path;
+        playlist->dirFd = level.fd;
+        break;
+    default:
+        playlist->dirPath = customPath_;
+        playlist->dirFd = customFd_ ? customFd_.get() : -1;
+        break;
+    }
+
+    PlaylistPlan plan;
+    plan.folder = level.sub.empty() ? fs::path(musicName_) : fs::path(musicName_) / level.sub;
+    const std::string name =
+        playlistName(plan, srcDir_, settings_.nameFormat, settings_.prefix, settings_.nameSep);
+    playlist->wanted = name + extension_;
+    playlist->key = joinPath(playlist->dirPath, playlist->wanted);
+    if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) {
+        fail(*playlist, playlist->key, "The playlist name would contain a path separator or NUL");
+        return playlist;
+    }
+    if (byteOrderMark_)
+        playlist->buffer = "\xEF\xBB\xBF";
+    playlist->buffer.append("#EXTM3U\r\n").append(kGeneratorMarker).append("\r\n");
+
+    if (settings_.recurse) {
+        // Formed while its subfolders are walked, published after them: its name is decided now,
+        // in pre-order, so that a subfolder finishing first cannot take it.
+        auto number = nextVariant_.try_emplace(playlist->key, 1).first->second;
+        if (!decideName(*playlist, number))
+            return playlist;
+        nextVariant_[playlist->key] = number + 1;
+        reserved_.insert(joinPath(playlist->dirPath, playlist->name));
+    }
+    if (!dryRun_) {
+        if (const auto error = platform::NewFile::create(playlist->dirFd, playlist->file))
+            fail(*playlist, playlist->key, error.message());
+    } else if (playlist->dirFd >= 0) {
+        if (const auto error = folderWritable(playlist->dirFd))
+            fail(*playlist, playlist->key, error.message());
+    }
+    return playlist;
+}
+
+void Run::addFiles(Playlist& playlist, const Level& folder, const std::vector<std::string>& files)
+{
+    // The part of each entry before the file's name.
+    std::string lead;
+    switch (static_cast<DestinationType>(settings_.destType)) {
+    case DestinationType::SourceFolder:
+        lead = folder.sub;
+        break;
+    case DestinationType::IndividualFolders:
+        lead = folder.sub.substr(std::min(folder.sub.size(),
+                                          playlist.sub.size() + (playlist.sub.empty() ? 0 : 1)));
+        break;
+    default:
+        lead = "/" + belowRoot_;
+        if (!folder.sub.empty())
+            lead = joinPath(lead, folder.sub);
+        break;
+    }
+    if (!lead.empty() && lead.back() != '/')
+        lead.push_back('/');
+    const bool relative = hasRelativeEntries(settings_.destType);
+
+    std::string entry;
+    for (const std::string& file : files) {
+        entry.assign(lead).append(file);
+        if (relative && needsDotSlash(entry))
+            entry.insert(0, "./");
+        ++playlist.entries;
+        if (playlist.failed) {
+            // Never written, but what would not have converted is still reported.
+            std::string ignored;
+            if (!appendEncodedEntry(ignored, entry, converter_, scratch_))
+                playlist.issues.push_back(entry);
+            continue;
+        }
+        if (!appendEncodedEntry(playlist.buffer, entry, converter_, scratch_))
+            playlist.issues.push_back(entry);
+        playlist.buffer.append("\r\n");
+    }
+    if (playlist.buffer.size() >= kWriteChunk)
+        flush(playlist);
+}
+
+void Run::flush(Playlist& playlist)
+{
+    if (!playlist.failed && !dryRun_ && !playlist.buffer.empty())
+        if (const auto error = playlist.file.write(playlist.buffer))
+            fail(playlist, playlist.key, error.message());
+    playlist.buffer.clear();
+}
+
+// Finds the first variant of the playlist's name from `number` on that is free: not held by a
+// playlist still being formed, not on disk (in a dry run: not on disk unless the run would have
+// freed it, and not taken by the run). False when a name cannot be probed.
+bool Run::decideName(Playlist& playlist, std::uint64_t& number)
+{
+    for (;; ++number) {
+        std::string candidate = numberedName(playlist.wanted, number);
+        const std::string path = joinPath(playlist.dirPath, candidate);
+        if (reserved_.count(path))
+            continue;
+        bool exists = false;
+        if (playlist.dirFd >= 0) {
+            boost::system::error_code ec;
+            exists = nameExists(playlist.dirFd, candidate, ec);
+            if (ec) {
+                fail(playlist, path, ec.message());
+                return false;
+            }
+        }
+        if (dryRun_)
+            exists = (exists && !freed_.count(path)) || taken_.count(path);
+        if (!exists) {
+            playlist.name = std::move(candidate);
+            return true;
+        }
+    }
+}
+
+void Run::publish(Playlist& playlist)
+{
+    phase(RunPhase::Writing);
+    if (!playlist.name.empty())
+        reserved_.erase(joinPath(playlist.dirPath, playlist.name));
+    flush(playlist);
+    if (!playlist.failed) {
+        auto& next = nextVariant_.try_emplace(playlist.key, 1).first->second;
+        if (dryRun_) {
+            if (playlist.name.empty() && decideName(playlist, next))
+                ++next;
+            if (!playlist.failed)
+                taken_.insert(joinPath(playlist.dirPath, playlist.name));
+        } else {
+            struct stat info {};
+            const bool known = ::fstat(playlist.file.fd(), &info) == 0;
+            // A name decided before (a playlist formed over its subfolders) is tried as it is;
+            // otherwise the numbering starts at the first variant this run has not taken.
+            bool decided = !playlist.name.empty();
+            std::uint64_t number = next;
+            for (;;) {
+                if (!decided) {
+                    // Held by a playlist still being formed: never tried on disk.
+                    while (reserved_.count(
+                        joinPath(playlist.dirPath, numberedName(playlist.wanted, number))))
+                        ++number;
+                    playlist.name = numberedName(playlist.wanted, number);
+                }
+                const auto error = playlist.file.publish(playlist.name.c_str());
+                if (!error) {
+                    if (!decided)
+                        next = number + 1;
+                    break;
+                }
+                if (error != boost::system::errc::file_exists) {
+                    fail(playlist, joinPath(playlist.dirPath, playlist.name), error.message());
+                    break;
+                }
+                // Taken since the name was chosen: the search goes on with the next number.
+                number = decided ? next : number + 1;
+                decided = false;
+            }
+            if (!playlist.failed && known && settings_.delPrev)
+                written_.insert({static_cast<std::uint64_t>(info.st_dev),
+                                 static_cast<std::uint64_t>(info.st_ino)});
+        }
+    }
+    ++progress_.playlistsWritten;
+    if (playlist.failed) {
+        ++stats_.playlistsFailed;
+        if (observer_)
+            observer_->playlistNotWritten(playlist.failedPath, playlist.reason);
+    } else {
+        ++stats_.playlistsCreated;
+        if (observer_)
+            observer_->playlistWritten(joinPath(playlist.dirPath, playlist.name), playlist.entries);
+    }
+    finishIssues(playlist.sequence, std::move(playlist.issues));
+    progressed();
+}
+
+void Run::fail(Playlist& playlist, std::string path, std::string reason)
+{
+    if (playlist.failed)
+        return;
+    playlist.failed = true;
+    playlist.failedPath = std::move(path);
+    playlist.reason = std::move(reason);
+    playlist.buffer.clear();
+    playlist.buffer.shrink_to_fit();
+    playlist.file.discard();
+}
+
+// Drops a playlist that a stop left incomplete: it never appears, and neither do its issues.
+void Run::abandon(Playlist& playlist)
+{
+    playlist.file.discard();
+    finishIssues(playlist.sequence, {});
+}
+
+void Run::finishIssues(std::uint64_t sequence, std::vector<ConversionIssue> issues)
+{
+    finishedIssues_.emplace(sequence, std::move(issues));
+    while (!finishedIssues_.empty() && finishedIssues_.begin()->first == reportedSequence_) {
+        for (ConversionIssue& issue : finishedIssues_.begin()->second) {
+            if (observer_)
+                observer_->conversionIssue(issue);
+            issues_.push_back(std::move(issue));
+        }
+        finishedIssues_.erase(finishedIssues_.begin());
+        ++reportedSequence_;
+    }
+}
+
+JobStatus Run::run(std::string* failure)
+{
+    rootFd_ = std::make_shared<UniqueFd>();
+    if (const auto error = platform::openFolderAt(AT_FDCWD, srcDir_.c_str(), *rootFd_)) {
+        if (failure)
+            *failure = "Could not read \"" + srcDir_.string() + "\": " + error.message();
+        return JobStatus::FileSystemError;
+    }
+    if (platform::lockFolder(rootFd_->get()) == platform::LockResult::Busy)
+        return JobStatus::Busy;
+    if (dryRun_)
+        platform::unlockFolder(rootFd_->get());
+    if (toCustomFolder_ && prepareCustomFolder() == JobStatus::Busy)
+        return JobStatus::Busy;
+
+    const SortSpecs specs{{static_cast<SortKey>(settings_.sort1), !settings_.sortRev1},
+                          {static_cast<SortKey>(settings_.sort2), !settings_.sortRev2}};
+    WalkOptions options;
+    options.exts = settings_.exts;
+    options.findPlaylists = settings_.delPrev;
+    options.threads = effectiveThreads(settings_.threads);
+    options.stop = control_.stop;
+    const auto orders = [](SortKey key) { return key >= SortKey::FileName && key <= SortKey::TagTrack; };
+    if (orders(specs[0].key) || orders(specs[1].key))
+        options.order = [&specs](const fs::path& folder, std::vector<std::string>& files) {
+            // Tags are read once per file: each folder is read once, and its tags serve only
+            // the ordering of its own files, so they are dropped with the folder.
+            TagCache tags;
+            applySortSpecs(folder, files, specs, tags);
+        };
+
+    if (observer_)
+        observer_->phaseChanged(RunPhase::Scanning);
+    std::string walkFailure;
+    const WalkEnd end = walkFolders(srcDir_.string(), rootFd_, options, *this, walkFailure);
+
+    for (auto it = descent_.rbegin(); it != descent_.rend(); ++it)
+        if (it->playlist)
+            abandon(*it->playlist);
+    descent_.clear();
+
+    if (end == WalkEnd::RootUnreadable) {
+        stats_ = {};
+        if (failure)
+            *failure = walkFailure;
+        return JobStatus::FileSystemError;
+    }
+    if (state_ == State::Busy) {
+        stats_ = {};
+        return JobStatus::Busy;
+    }
+    progress_.playlistsTotal = progress_.playlistsWritten;
+    progressed();
+    if (end == WalkEnd::Ended)
+        return JobStatus::Stopped;
+    if (stats_.filesFound == 0) {
+        stats_ = {};
+        return JobStatus::NoMatchingFiles;
+    }
+    if (state_ == State::CountingOnly) {
+        const std::int32_t found = stats_.filesFound;
+        stats_ = {};
+        stats_.filesFound = found;
+        return JobStatus::NoPlaylistFolder;
+    }
+    return JobStatus::Ok;
 }
 
 } // namespace
@@ -82,7 +726,7 @@ JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<Conve
 }
 
 JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<ConversionIssue>& issues,
-                 const RunControl& /*control*/, std::string* failure)
+                 const RunControl& control, std::string* failure)
 {
     stats = {};
     if (settings.prefix.find_first_of(kForbiddenInPrefix) != std::string::npos)
@@ -90,63 +734,12 @@ JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<Conve
 
     const fs::path srcDir = musicFolderPath(settings.srcDir);
     boost::system::error_code ec;
-    if (!fs::is_directory(fs::status(srcDir, ec)))
+    if (srcDir.empty() || !fs::is_directory(fs::status(srcDir, ec)))
         return JobStatus::BadSourceFolder;
 
-    const SortSpecs specs{{static_cast<SortKey>(settings.sort1), !settings.sortRev1},
-                          {static_cast<SortKey>(settings.sort2), !settings.sortRev2}};
-    TagCache tags;
-    std::vector<PlaylistPlan> plans;
-    try {
-        const FolderNode root(srcDir, settings.exts, specs, tags);
-        const std::int32_t found = root.countFiles();
-        if (found == 0)
-            return JobStatus::NoMatchingFiles;
-        stats.filesFound = found;
-        root.collectPlaylists(fs::path(), settings.recurse, plans);
-    } catch (const fs::filesystem_error& error) {
-        if (failure)
-            *failure = failureMessage(error, srcDir);
-        return JobStatus::FileSystemError;
-    }
-
-    const bool toCustomFolder =
-        settings.destType == static_cast<int>(DestinationType::CustomFolder);
-    const fs::path custDest(settings.custDest);
-    if (toCustomFolder && !ensureFolder(custDest))
-        return JobStatus::NoPlaylistFolder;
-
-    if (settings.delPrev) {
-        stats.playlistsDeleted += deletePreviousPlaylists(srcDir);
-        if (toCustomFolder)
-            stats.playlistsDeleted += deletePreviousPlaylists(custDest);
-    }
-
-    const int codePage = playlistCodePage(settings.plFormat);
-    const std::string extension = playlistExtension(settings.plFormat);
-    const bool byteOrderMark = playlistHasByteOrderMark(settings.plFormat);
-    // Per playlist path, the first variant this run has not taken yet: many folders of one name
-    // ("CD1") would otherwise probe every number taken before them again.
-    std::unordered_map<std::string, std::uint64_t> nextVariant;
-    for (const PlaylistPlan& plan : plans) {
-        const std::vector<std::string> entries =
-            encodeEntries(entryPaths(plan, settings.destType, srcDir), codePage, issues);
-        std::ostringstream content;
-        writePlaylist(content, entries, byteOrderMark);
-
-        const std::string name = playlistName(plan, srcDir, settings.nameFormat, settings.prefix,
-                                              settings.nameSep);
-        bool written = false;
-        if (isOneElement(name)) {
-            const fs::path wanted =
-                playlistPath(plan, srcDir, settings.destType, custDest, settings.nameFormat,
-                             extension, settings.prefix, settings.nameSep);
-            auto variant = nextVariant.try_emplace(wanted.string(), 1).first;
-            written = createPlaylist(wanted, content.str(), variant->second);
-        }
-        ++(written ? stats.playlistsCreated : stats.playlistsFailed);
-    }
-    return JobStatus::Ok;
+    ignoreFileSizeSignal();
+    Run run(settings, control, stats, issues, srcDir);
+    return run.run(failure);
 }
 
 std::string statusText(JobStatus status, const std::string& failure)

@@ -2,57 +2,111 @@
 
 #include "engine/playlistwriter.h"
 #include "platform/asciicase.h"
+#include "platform/uniquefd.h"
 
-#include <boost/filesystem/exception.hpp>
-#include <boost/filesystem/operations.hpp>
-
-#include <fstream>
-#include <string>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zelvoni {
 
-namespace fs = boost::filesystem;
+namespace {
 
-std::int32_t deletePreviousPlaylists(const fs::path& folder)
-{
-    std::int32_t deleted = 0;
-    try {
-        for (fs::recursive_directory_iterator it(folder), end; it != end; ++it) {
-            if (!isPlaylistCandidate(*it) || !hasGeneratorMarker(it->path()))
-                continue;
-            // A regular file has nothing to descend into; without this the walk would ask for
-            // the status of the deleted file on its next step and fail.
-            it.disable_recursion_pending();
-            boost::system::error_code ec;
-            if (fs::remove(it->path(), ec) && !ec)
-                ++deleted;
-        }
-    } catch (const fs::filesystem_error&) {
-        // The walk ends here; the deletions made so far stand.
-    }
-    return deleted;
-}
+// The longest line that can still be the marker: the marker and the CR before its line feed.
+constexpr std::size_t kLongestMarkerLine = kGeneratorMarker.size() + 1;
 
-bool isPlaylistCandidate(const fs::directory_entry& entry)
+} // namespace
+
+bool GeneratorMarkerScanner::lineMatches(bool endedByLineFeed) const
 {
-    if (!fs::is_regular_file(entry.status()))
+    if (tooLong_)
         return false;
-    const std::string ext = entry.path().extension().string();
-    return platform::equalsIgnoringAsciiCase(ext, ".m3u") || platform::equalsIgnoringAsciiCase(ext, ".m3u8");
+    std::string_view line = line_;
+    if (endedByLineFeed && !line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return platform::equalsIgnoringAsciiCase(line, kGeneratorMarker);
 }
 
-bool hasGeneratorMarker(const fs::path& file)
+bool GeneratorMarkerScanner::feed(std::string_view bytes)
 {
-    std::ifstream in(file.c_str(), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        // A CR ends a line only together with the LF after it.
-        if (!in.eof() && !line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (platform::equalsIgnoringAsciiCase(line, kGeneratorMarker))
+    while (!found_ && !bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, end);
+        if (!tooLong_) {
+            if (line_.size() + piece.size() > kLongestMarkerLine) {
+                tooLong_ = true;
+                line_.clear();
+            } else {
+                line_.append(piece);
+            }
+        }
+        if (end == std::string_view::npos)
+            break;
+        found_ = lineMatches(true);
+        line_.clear();
+        tooLong_ = false;
+        bytes.remove_prefix(end + 1);
+    }
+    return found_;
+}
+
+bool GeneratorMarkerScanner::finish()
+{
+    if (!found_ && (!line_.empty() || tooLong_))
+        found_ = lineMatches(false);
+    line_.clear();
+    tooLong_ = false;
+    return found_;
+}
+
+bool hasGeneratorMarkerInBytes(std::string_view bytes)
+{
+    GeneratorMarkerScanner scanner;
+    return scanner.feed(bytes) || scanner.finish();
+}
+
+bool hasGeneratorMarker(std::istream& in)
+{
+    GeneratorMarkerScanner scanner;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        if (scanner.feed({buffer, static_cast<std::size_t>(in.gcount())}))
+            return true;
+    return scanner.finish();
+}
+
+bool hasGeneratorMarker(const boost::filesystem::path& file)
+{
+    const platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    return fd && hasGeneratorMarkerAt(fd.get());
+}
+
+bool hasGeneratorMarkerAt(int fd)
+{
+    GeneratorMarkerScanner scanner;
+    // A playlist of this program has the marker on its second line: the first read of a few
+    // kilobytes almost always decides.
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0 && scanner.finish();
+        if (scanner.feed({buffer, static_cast<std::size_t>(n)}))
             return true;
     }
-    return false;
+}
+
+bool isPlaylistName(std::string_view name)
+{
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view ext = name.substr(dot);
+    return platform::equalsIgnoringAsciiCase(ext, ".m3u") ||
+           platform::equalsIgnoringAsciiCase(ext, ".m3u8");
 }
 
 } // namespace zelvoni

@@ -1,25 +1,45 @@
-// Removal of the playlists that earlier runs wrote.
+// Recognising the playlists that earlier runs wrote, so that a run can delete them.
 #pragma once
 
-#include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/path.hpp>
 
-#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
 
 namespace zelvoni {
 
-// Deletes every playlist that carries the generator marker in `folder` and all folders below
-// it (links to folders are not descended into) and returns how many were deleted. A playlist
-// that cannot be deleted stays and is not counted. A folder that cannot be listed, or an entry
-// whose status cannot be read, ends the walk; the count so far is returned. Throws nothing.
-std::int32_t deletePreviousPlaylists(const boost::filesystem::path& folder);
+// Finds the generator marker in a playlist's bytes given piece by piece: a line (up to a line
+// feed; a CR directly before the line feed is not part of it) that equals the marker ignoring
+// ASCII case and nothing else. Any number of pieces of any size give the same answer.
+class GeneratorMarkerScanner {
+public:
+    // Takes the next bytes; true once the marker has been seen (later bytes change nothing).
+    bool feed(std::string_view bytes);
+    // Ends the input; the last line needs no line feed. True when the marker was seen.
+    bool finish();
 
-// True when the entry is a regular file (links followed) whose extension is ".m3u" or ".m3u8",
-// ignoring ASCII case. Throws boost::filesystem::filesystem_error when its status cannot be read.
-bool isPlaylistCandidate(const boost::filesystem::directory_entry& entry);
+private:
+    bool lineMatches(bool endedByLineFeed) const;
 
-// True when one of the file's lines is the generator marker, ignoring ASCII case and nothing
-// else (a CR before the line feed is not part of the line). False when it cannot be read.
+    std::string line_;     // the current line while it is short enough to be the marker
+    bool tooLong_ = false; // the current line is longer than any marker line
+    bool found_ = false;
+};
+
+// Whether a playlist whose whole content is `bytes` carries the generator marker.
+bool hasGeneratorMarkerInBytes(std::string_view bytes);
+
+// The same for everything `in` holds from its position to its end.
+bool hasGeneratorMarker(std::istream& in);
+
+// True when one of the file's lines is the generator marker. False when it cannot be read.
 bool hasGeneratorMarker(const boost::filesystem::path& file);
+
+// The same for a file open for reading at `fd` (read from its current position).
+bool hasGeneratorMarkerAt(int fd);
+
+// True when `name` has a playlist extension: ".m3u" or ".m3u8", ignoring ASCII case.
+bool isPlaylistName(std::string_view name);
 
 } // namespace zelvoni

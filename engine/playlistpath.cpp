@@ -13,12 +13,51 @@ namespace zelvoni {
 
 namespace fs = boost::filesystem;
 
+namespace {
+
+// `path` with "." elements and empty elements dropped and each ".." taking away the name before
+// it; a ".." at the start of a relative path stays, and one right below the root vanishes.
+fs::path lexicallyNormal(const fs::path& path)
+{
+    std::vector<std::string> names;
+    for (const fs::path& element : path.relative_path()) {
+        const std::string name = element.string();
+        if (name.empty() || name == "." || name == "/")
+            continue;
+        if (name == ".." && !names.empty() && names.back() != "..")
+            names.pop_back();
+        else if (name != ".." || !path.has_root_directory())
+            names.push_back(name);
+    }
+    fs::path normal = path.root_path();
+    for (const std::string& name : names)
+        normal /= name;
+    return normal;
+}
+
+} // namespace
+
 fs::path musicFolderPath(const std::string& srcDir)
 {
-    fs::path folder(srcDir);
-    while (!folder.relative_path().empty() && folder.string().back() == '/')
-        folder.remove_trailing_separator();
+    if (srcDir.empty())
+        return {};
+    fs::path folder = lexicallyNormal(srcDir);
+    if (folder.empty() || folder.filename() == "..") {
+        boost::system::error_code ec;
+        const fs::path here = fs::current_path(ec);
+        if (!ec)
+            folder = lexicallyNormal(here / folder);
+    }
     return folder;
+}
+
+std::string numberedName(const std::string& name, std::uint64_t number)
+{
+    if (number <= 1)
+        return name;
+    const fs::path element(name);
+    return element.stem().string() + " (" + boost::lexical_cast<std::string>(number) + ")" +
+           element.extension().string();
 }
 
 std::string playlistName(const PlaylistPlan& plan, const fs::path& srcDir, int nameFormat,

@@ -1,7 +1,7 @@
 // Where a playlist is saved and what it is called.
 #pragma once
 
-#include "engine/foldernode.h"
+#include "engine/playlistplan.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -11,8 +11,10 @@
 
 namespace zelvoni {
 
-// The music folder as the run uses it: the path as typed, without trailing separators, so that
-// "/media/music/" names the folder "music" as "/media/music" does. The root stays "/".
+// The music folder as the run uses it: the path as typed in its lexically normal form, so that
+// "/media/music/", "/media/music/." and "/media/music/rock/.." all name the folder "music" as
+// "/media/music" does. A path whose normal form ends in "." or ".." (".", "..", "../..") is
+// taken from the working folder, so that the folder still has a name. The root stays "/".
 boost::filesystem::path musicFolderPath(const std::string& srcDir);
 
 // The playlist's file name without extension: `prefix`, then the last one to three elements of
@@ -33,6 +35,9 @@ boost::filesystem::path playlistPath(const PlaylistPlan& plan,
 
 // The last `count` elements of `path`, outermost first; fewer when the path has fewer.
 std::vector<std::string> lastComponents(const boost::filesystem::path& path, int count);
+
+// `name` with " (number)" between its stem and its extension; number 1 gives `name` itself.
+std::string numberedName(const std::string& name, std::uint64_t number);
 
 // `file` with " (number)" between its stem and its extension: "~Live.m3u" numbered 2 is
 // "~Live (2).m3u".

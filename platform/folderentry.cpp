@@ -1,10 +1,10 @@
 #include "platform/folderentry.h"
 
-#include "platform/uniquefd.h"
-
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace zelvoni::platform {
 
@@ -26,28 +26,64 @@ FolderEntry::Type typeOf(unsigned char type)
     }
 }
 
+bool isDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
 } // namespace
 
 boost::system::error_code listFolder(const boost::filesystem::path& folder,
                                      std::vector<FolderEntry>& entries)
 {
-    const DirStream dir(::opendir(folder.c_str()));
-    if (!dir)
-        return lastSystemError();
-    boost::system::error_code error;
+    UniqueFd fd;
+    if (const auto error = openFolderAt(AT_FDCWD, folder.c_str(), fd))
+        return error;
+    return listFolderAt(fd.get(), entries);
+}
+
+boost::system::error_code listFolderAt(int folderFd, std::vector<FolderEntry>& entries)
+{
+    // getdents64 straight into one buffer: no folder stream to allocate and no second
+    // descriptor, as a walk keeps the folder's own descriptor for what follows.
+    alignas(8) char buffer[32 * 1024];
     for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            if (errno != 0)
-                error = lastSystemError();
-            break;
+        const ssize_t n = ::getdents64(folderFd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return lastSystemError();
         }
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        entries.push_back({entry->d_name, typeOf(entry->d_type)});
+        if (n == 0)
+            return {};
+        for (ssize_t pos = 0; pos < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + pos);
+            pos += entry->d_reclen;
+            if (!isDotOrDotDot(entry->d_name))
+                entries.push_back({entry->d_name, typeOf(entry->d_type)});
+        }
     }
-    return error;
+}
+
+boost::system::error_code openFolderAt(int dirFd, const char* name, UniqueFd& folder)
+{
+    folder.reset(::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder ? boost::system::error_code{} : lastSystemError();
+}
+
+FolderEntry::Type followedTypeAt(int dirFd, const char* name, boost::system::error_code& ec)
+{
+    ec.clear();
+    struct stat info {};
+    if (::fstatat(dirFd, name, &info, 0) != 0) {
+        ec = lastSystemError();
+        return FolderEntry::Type::Unknown;
+    }
+    if (S_ISREG(info.st_mode))
+        return FolderEntry::Type::RegularFile;
+    if (S_ISDIR(info.st_mode))
+        return FolderEntry::Type::Folder;
+    return FolderEntry::Type::Other;
 }
 
 } // namespace zelvoni::platform

@@ -1,6 +1,9 @@
 // One-level folder listing that keeps the entry types the listing itself reports, so that a
-// scan needs no status query per file.
+// scan needs no status query per file, and the descriptor operations a walk relative to open
+// folders needs.
 #pragma once
+
+#include "platform/uniquefd.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
@@ -24,5 +27,17 @@ struct FolderEntry {
 // "..". Returns the error that stopped the listing, if any; the entries read before it stay.
 boost::system::error_code listFolder(const boost::filesystem::path& folder,
                                      std::vector<FolderEntry>& entries);
+
+// The same for the folder open at `folderFd`, which is read from its current position (a
+// descriptor freshly opened lists the whole folder).
+boost::system::error_code listFolderAt(int folderFd, std::vector<FolderEntry>& entries);
+
+// Opens the folder `name` in the folder open at `dirFd` (a link to a folder is followed) for
+// listing and for operations relative to it. `dirFd` may be AT_FDCWD with a whole path.
+boost::system::error_code openFolderAt(int dirFd, const char* name, UniqueFd& folder);
+
+// The type of `name` in the folder open at `dirFd` with links followed: RegularFile, Folder or
+// Other. On failure (a dangling link gives no_such_file_or_directory) sets `ec`.
+FolderEntry::Type followedTypeAt(int dirFd, const char* name, boost::system::error_code& ec);
 
 } // namespace zelvoni::platform

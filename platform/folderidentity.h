@@ -20,4 +20,7 @@ struct FolderIdentity {
 // The identity of what `folder` names, links followed; empty when its status cannot be read.
 std::optional<FolderIdentity> folderIdentity(const boost::filesystem::path& folder);
 
+// The identity of what the descriptor `fd` has open; empty when its status cannot be read.
+std::optional<FolderIdentity> folderIdentity(int fd);
+
 } // namespace zelvoni::platform

@@ -104,13 +104,15 @@ TEST_F(CliRun, DeletePreviousReplacesTheLastRunsPlaylists)
 
 TEST_F(CliRun, PlaylistsThatCannotBeWrittenFailTheRun)
 {
-    writeFile(dir / "lists", "a file, not a folder");
-    const auto result = runCli({"--no-settings", "--save-to", "custom", "--custom-folder",
-                                (dir / "lists").string(), music.string()});
+    // A name longer than the file system allows.
+    const auto result =
+        runCli({"--no-settings", "--prefix", std::string(300, 'x'), music.string()});
     EXPECT_EQ(result.exitStatus, 73);
     EXPECT_EQ(result.out, "Files found: 3\nPlaylists created: 0\nOld playlists deleted: 0\n"
                           "Playlists not written: 2\n");
-    EXPECT_EQ(result.err, "zelvoni-cli: 2 playlists could not be written\n");
+    EXPECT_NE(result.err.find("music.m3u': File name too long\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("sub.m3u': File name too long\n"), std::string::npos) << result.err;
+    EXPECT_TRUE(result.err.ends_with("zelvoni-cli: 2 playlists could not be written\n")) << result.err;
 }
 
 // Odd bytes in arguments reach the file system unchanged: a folder whose name begins with a

@@ -1,4 +1,5 @@
-// An interrupted zelvoni-cli run finishes its playlists before it ends.
+// An interrupted zelvoni-cli run stops after the playlist it is writing and leaves no other
+// trace: every playlist that exists is complete.
 #include "clirun.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +36,17 @@ TEST(CliInterrupt, SignalDuringTheRunLeavesEveryPlaylistComplete)
 
         EXPECT_EQ(result.signal, signal) << "exit status " << result.exitStatus;
         EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
-        int complete = 0;
-        for (int i = 0; i < kFolders; ++i)
-            complete +=
-                readFile(music / ("f" + std::to_string(i)) / ("~f" + std::to_string(i) + ".m3u")) ==
-                "#EXTM3U\r\n#GENERATOR:Zelvoni\r\nx.mp3\r\n";
-        EXPECT_EQ(complete, kFolders);
+        int written = 0;
+        for (int i = 0; i < kFolders; ++i) {
+            const fs::path folder = music / ("f" + std::to_string(i));
+            const fs::path playlist = folder / ("~f" + std::to_string(i) + ".m3u");
+            if (fs::exists(playlist)) {
+                ++written;
+                EXPECT_EQ(readFile(playlist), "#EXTM3U\r\n#GENERATOR:Zelvoni\r\nx.mp3\r\n") << playlist;
+            }
+            EXPECT_EQ(test::namesIn(folder).size(), fs::exists(playlist) ? 2u : 1u) << folder;
+        }
+        EXPECT_GE(written, 1);
     }
 }
 

@@ -148,6 +148,10 @@ TEST_F(Job, RefusalsComeInOrderAndLeaveTheCountersAtZero)
              Row{"~", music.string(), false, missingParent, JobStatus::NoMatchingFiles, 0},
              Row{"~", music.string(), true, missingParent, JobStatus::NoPlaylistFolder, 1},
              Row{"~", music.string(), true, "", JobStatus::NoPlaylistFolder, 1},
+             // a custom folder that exists but is not a folder: no playlist is attempted
+             Row{"~", music.string(), true, file, JobStatus::NoPlaylistFolder, 1},
+             Row{"~", music.string(), true, "/dev/null", JobStatus::NoPlaylistFolder, 1},
+             Row{std::string("a\0b", 3), music.string(), true, "", JobStatus::BadPrefix, 0},
          }) {
         settings.prefix = row.prefix;
         settings.srcDir = row.srcDir;
@@ -182,6 +186,49 @@ TEST_F(Job, CreatesAMissingCustomFolderAndDeletesEarlierPlaylistsInBothTrees)
     settings.custDest = (dir / "new").string(); // created, as its parent exists
     ASSERT_EQ(run(), JobStatus::Ok);
     EXPECT_TRUE(fs::exists(dir / "new/~Rock.m3u8"));
+}
+
+TEST_F(Job, DeletesOnlyMarkedPlaylistsAtAnyDepthAndThroughFolderLinks)
+{
+    writeFile(music / "a.mp3");
+    const std::vector<std::string> marked = {"~music.m3u", "a/b/c/~c.m3u8", "PARTY.M3U8",
+                                             "a/~a.M3u", "small.m3u"};
+    for (const std::string& file : marked)
+        writeFile(music / file, file == "small.m3u" ? "#EXTM3U\n#generator:zelvoni\n" : kHeader);
+    for (const char* file : {"notes.txt", "list.m3u.bak", "old.m3u/inner.txt"})
+        writeFile(music / file, kHeader);
+    writeFile(music / "mix.m3u", "#EXTM3U\r\na.mp3\r\n");
+    writeFile(music / "spaced.m3u", "#EXTM3U\r\n #GENERATOR:Zelvoni\r\n");
+    // A link to a marked playlist elsewhere is one; the link goes, its target stays. Folder
+    // links are followed, so the playlist behind outside-link goes too.
+    writeFile(dir / "outside/kept.m3u", kHeader);
+    writeFile(dir / "other/behind-link.m3u8", kHeader);
+    fs::create_symlink(dir / "outside/kept.m3u", music / "link.m3u");
+    fs::create_directory_symlink(dir / "other", music / "other-link");
+    settings.delPrev = true;
+    ASSERT_EQ(run(), JobStatus::Ok);
+    EXPECT_EQ(stats.playlistsDeleted, 7);
+    for (const std::string& gone : marked)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(music / gone))) << gone;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(music / "link.m3u")));
+    EXPECT_FALSE(fs::exists(dir / "other/behind-link.m3u8"));
+    for (const char* kept : {"notes.txt", "list.m3u.bak", "old.m3u/inner.txt", "mix.m3u",
+                             "spaced.m3u", "~music.m3u8"})
+        EXPECT_TRUE(fs::exists(music / kept)) << kept;
+    EXPECT_TRUE(fs::exists(dir / "outside/kept.m3u"));
+}
+
+TEST_F(Job, PlaylistsWrittenThroughAFolderLinkAreFoundAgainByTheNextRun)
+{
+    writeFile(dir / "elsewhere/e.mp3");
+    fs::create_directories(music);
+    fs::create_directory_symlink(dir / "elsewhere", music / "linked");
+    settings.destType = static_cast<int>(DestinationType::IndividualFolders);
+    settings.delPrev = true;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(run(), JobStatus::Ok);
+    EXPECT_EQ(stats.playlistsDeleted, 1);
+    EXPECT_EQ(namesIn(dir / "elsewhere"), (std::vector<std::string>{"e.mp3", "~linked.m3u8"}));
 }
 
 TEST_F(Job, WithoutDelPrevNothingIsDeletedAndNamesAreNumbered)
@@ -229,8 +276,6 @@ TEST_F(Job, PlaylistsThatCannotBeWrittenAreCountedApartAndTheRunGoesOn)
         int nameFormat;
     };
     for (const Row& row : {
-             // the custom folder is a regular file: every playlist path lies below it
-             Row{"below a file", 2, (dir / "file").string(), "~", " - ", 0},
              // a name longer than the file system allows: probing it fails
              Row{"name too long", 0, "", std::string(300, 'x'), " - ", 0},
              // a separator that would make the name a path into another folder
@@ -276,15 +321,15 @@ TEST_F(Job, APlaylistWhoseWritingFailsHalfWayIsRemovedAndItsNameStaysFree)
     EXPECT_EQ(namesIn(music), (std::vector<std::string>{"A", "B", "~Live.m3u8"}));
 }
 
-// A folder path just short of PATH_MAX whose file's full path is longer: the listing finds the
-// file, but a size query on it fails with ENAMETOOLONG.
-class DeepMusicFolder : public Job {
+// A tree deeper than PATH_MAX: a chain of 200-byte folder names whose deepest folder holds one
+// file, its full path longer than the system resolves.
+class DeepTree : public Job {
 protected:
-    DeepMusicFolder()
+    DeepTree()
     {
-        int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-        std::string path = dir.path().string();
-        while (path.size() + level.size() + 1 < 4090) {
+        int fd = ::open(music.c_str(), O_RDONLY | O_DIRECTORY);
+        std::string path = music.string();
+        while (path.size() < 4200) {
             ::mkdirat(fd, level.c_str(), 0755);
             const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
             ::close(fd);
@@ -292,21 +337,27 @@ protected:
             path += "/" + level;
             ++depth;
         }
-        ::close(::openat(fd, file.c_str(), O_WRONLY | O_CREAT, 0644));
+        for (const std::string& name : {file, std::string("a.mp3")}) {
+            const int created = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT, 0644);
+            if (name == file)
+                (void)!::write(created, "xx", 2); // the larger one
+            ::close(created);
+        }
         ::close(fd);
-        deep = path;
     }
-    ~DeepMusicFolder() override
+    ~DeepTree() override
     {
         // Removed level by level from the top: the whole path is too long for remove_all.
-        const int top = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+        const int top = ::open(music.c_str(), O_RDONLY | O_DIRECTORY);
         removeBelow(top, depth);
         ::close(top);
     }
     void removeBelow(int fd, int levels)
     {
         if (levels == 0) {
-            ::unlinkat(fd, file.c_str(), 0);
+            for (const std::string& name : {file, std::string("a.mp3"),
+                                            "~" + level + ".m3u8"})
+                ::unlinkat(fd, name.c_str(), 0);
             return;
         }
         const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
@@ -316,21 +367,27 @@ protected:
         }
         ::unlinkat(fd, level.c_str(), AT_REMOVEDIR);
     }
+    bool createMusic = (fs::create_directories(music), true);
     const std::string level = std::string(200, 'd');
     const std::string file = std::string(251, 'f') + ".mp3"; // 255 bytes
     int depth = 0;
-    fs::path deep;
 };
 
-TEST_F(DeepMusicFolder, FailingToOrderTheMusicFoldersFilesEndsTheRunWithItsReason)
+TEST_F(DeepTree, IsWalkedOrderedAndWrittenBelowThePathLimit)
 {
-    settings.srcDir = deep.string();
-    settings.sort1 = static_cast<int>(SortKey::FileSize);
-    ASSERT_EQ(run(), JobStatus::FileSystemError);
-    EXPECT_EQ(stats.filesFound, 0);
-    EXPECT_NE(failure.find(deep.string()), std::string::npos) << failure;
-    EXPECT_NE(failure.find("File name too long"), std::string::npos) << failure;
-    EXPECT_EQ(statusText(JobStatus::FileSystemError, failure), failure);
+    settings.sort1 = static_cast<int>(SortKey::FileSize); // a query on each file, by descriptor
+    settings.sortRev1 = true;
+    settings.recurse = true;
+    ASSERT_EQ(run(), JobStatus::Ok) << failure;
+    EXPECT_EQ(stats.filesFound, 2);
+    EXPECT_EQ(stats.foldersUnread, 0);
+    // One playlist per level; the deepest lies in the music folder too (SourceFolder).
+    EXPECT_EQ(stats.playlistsCreated, depth + 1);
+    std::string below;
+    for (int i = 0; i < depth; ++i)
+        below += level + "/";
+    EXPECT_EQ(readFile(music / "~music.m3u8"),
+              kHeader + below + file + "\r\n" + below + "a.mp3\r\n");
 }
 
 TEST(JobTexts, StatusAndSummary)

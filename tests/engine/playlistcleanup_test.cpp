@@ -51,46 +51,24 @@ TEST(GeneratorMarker, AMissingFileHasNone)
     EXPECT_FALSE(hasGeneratorMarker(dir / "none.m3u"));
 }
 
-TEST(PreviousPlaylists, DeletesOnlyMarkedPlaylistFilesAtAnyDepth)
+TEST_P(GeneratorMarker, GivesTheSameAnswerForBytesInAnyPieces)
 {
-    TempDir dir;
-    const fs::path music = dir / "music";
-    for (const char* file : {"~music.m3u", "a/b/c/~c.m3u8", "PARTY.M3U8", "a/~a.M3u"})
-        writeFile(music / file, kGenerated);
-    for (const char* file : {"notes.txt", "list.m3u.bak", "old.m3u/inner.txt", "mix.m3u"})
-        writeFile(music / file, file == std::string("mix.m3u") ? "#EXTM3U\r\na.mp3\r\n"
-                                                               : kGenerated);
-    // A link to a marked playlist elsewhere is a candidate; the link goes, its target stays.
-    writeFile(dir / "outside/kept.m3u", kGenerated);
-    fs::create_symlink(dir / "outside/kept.m3u", music / "link.m3u");
-    // Links to folders are not descended into.
-    fs::create_directory_symlink(dir / "outside", music / "outside-link");
-
-    EXPECT_EQ(deletePreviousPlaylists(music), 5);
-    for (const char* gone : {"~music.m3u", "a/b/c/~c.m3u8", "PARTY.M3U8", "a/~a.M3u", "link.m3u"})
-        EXPECT_FALSE(fs::exists(fs::symlink_status(music / gone))) << gone;
-    for (const char* kept : {"notes.txt", "list.m3u.bak", "old.m3u/inner.txt", "mix.m3u"})
-        EXPECT_TRUE(fs::exists(music / kept)) << kept;
-    EXPECT_TRUE(fs::exists(dir / "outside/kept.m3u"));
-    EXPECT_EQ(deletePreviousPlaylists(music), 0);
+    const std::string& content = GetParam().content;
+    EXPECT_EQ(hasGeneratorMarkerInBytes(content), GetParam().marked);
+    for (std::size_t cut = 0; cut <= content.size(); ++cut) {
+        GeneratorMarkerScanner scanner;
+        const bool early = scanner.feed(std::string_view(content).substr(0, cut));
+        const bool found = scanner.feed(std::string_view(content).substr(cut)) || scanner.finish();
+        EXPECT_EQ(early || found, GetParam().marked) << "cut at " << cut;
+    }
 }
 
-TEST(PreviousPlaylists, AMissingFolderDeletesNothingAndRaisesNothing)
+TEST(PlaylistName, HasAPlaylistExtensionIgnoringAsciiCase)
 {
-    TempDir dir;
-    EXPECT_EQ(deletePreviousPlaylists(dir / "absent"), 0);
-    writeFile(dir / "file", kGenerated);
-    EXPECT_EQ(deletePreviousPlaylists(dir / "file"), 0);
-}
-
-TEST(PreviousPlaylists, AnEntryWhoseStatusCannotBeReadEndsTheWalk)
-{
-    TempDir dir;
-    fs::create_directory(dir / "music");
-    fs::create_symlink("loop.m3u", dir / "music/loop.m3u"); // resolving it fails: ELOOP
-    EXPECT_EQ(deletePreviousPlaylists(dir / "music"), 0);
-    EXPECT_THROW(isPlaylistCandidate(fs::directory_entry(dir / "music/loop.m3u")),
-                 fs::filesystem_error);
+    for (const char* name : {"a.m3u", "PARTY.M3U8", "x.M3u", ".m3u"})
+        EXPECT_TRUE(isPlaylistName(name)) << name;
+    for (const char* name : {"list.m3u.bak", "m3u", "a.m3u8x", "a.pls"})
+        EXPECT_FALSE(isPlaylistName(name)) << name;
 }
 
 } // namespace

@@ -1,0 +1,355 @@
+#include "engine/folderwalk.h"
+
+#include "engine/playlistcleanup.h"
+#include "platform/asciicase.h"
+#include "platform/folderentry.h"
+#include "platform/folderidentity.h"
+#include "platform/listingorder.h"
+#include "platform/uniquefd.h"
+
+#include <boost/filesystem/exception.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <condition_variable>
+#include <exception>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+
+namespace zelvoni {
+
+namespace fs = boost::filesystem;
+using platform::FolderEntry;
+using platform::FolderIdentity;
+using platform::UniqueFd;
+
+namespace {
+
+using Descent = std::vector<FolderIdentity>;
+
+// One folder to read: what a reader needs to open and list it, and, once read, what it found.
+struct Task {
+    // Input.
+    std::shared_ptr<const UniqueFd> parentFd; // null for the music folder
+    std::string name;
+    std::string path;
+    int depth = 0;
+    std::shared_ptr<const Descent> descent;   // the folders above it
+    std::vector<std::uint32_t> position;      // its place in pre-order, for the readers' queue
+
+    // Output.
+    enum class State { Queued, Running, Done } state = State::Queued;
+    std::shared_ptr<UniqueFd> fd;
+    bool onDescentPath = false; // reached again through a link: not entered
+    std::string failure;        // the system's reason why it could not be read; empty when it was
+    std::string failurePath;    // what could not be read: the folder, or a file in it
+    std::vector<std::string> files;
+    std::vector<GeneratedPlaylist> playlists;
+    std::vector<std::pair<std::string, std::string>> unreadEntries; // path, reason
+    std::vector<std::shared_ptr<Task>> children;
+    std::exception_ptr fatal; // anything but a file-system error, rethrown on the caller's thread
+};
+
+using TaskPtr = std::shared_ptr<Task>;
+
+std::string joinPath(const std::string& folder, const std::string& name)
+{
+    if (!folder.empty() && folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+bool matches(const std::vector<std::string>& exts, std::string_view fileName)
+{
+    const auto dot = fileName.rfind('.');
+    const std::string_view ext =
+        dot == std::string_view::npos ? std::string_view() : fileName.substr(dot);
+    return std::any_of(exts.begin(), exts.end(), [ext](const std::string& e) {
+        return platform::equalsIgnoringAsciiCase(ext, e);
+    });
+}
+
+// A path by which the folder can be reached: its own while the system can resolve it, else its
+// descriptor's /proc entry, which resolves however deep the folder lies.
+fs::path accessPath(const Task& task)
+{
+    if (task.path.size() + NAME_MAX + 2 < PATH_MAX)
+        return task.path;
+    return "/proc/self/fd/" + std::to_string(task.fd->get());
+}
+
+// Whether the regular file `name` in `dirFd` is a playlist of an earlier run; fills its identity.
+bool isGeneratedPlaylist(int dirFd, const std::string& name, GeneratedPlaylist& found)
+{
+    const UniqueFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd)
+        return false;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    found = {name, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return hasGeneratorMarkerAt(fd.get());
+}
+
+// Reads one folder: opens, identifies and lists it, sorts out its entries, orders its files and
+// creates the tasks of its subfolders. Runs on any thread; touches nothing but the task.
+void readFolder(Task& task, const WalkOptions& options)
+{
+    std::string reachedAs; // the path the ordering was given, to name files in errors
+    try {
+        if (task.parentFd) {
+            auto fd = std::make_shared<UniqueFd>();
+            if (const auto error = platform::openFolderAt(task.parentFd->get(), task.name.c_str(), *fd)) {
+                task.failure = error.message();
+                return;
+            }
+            task.fd = std::move(fd);
+        }
+        const auto identity = platform::folderIdentity(task.fd->get());
+        if (!identity) {
+            task.failure = platform::lastSystemError().message();
+            return;
+        }
+        if (std::find(task.descent->begin(), task.descent->end(), *identity) != task.descent->end()) {
+            task.onDescentPath = true;
+            return;
+        }
+
+        std::vector<FolderEntry> entries;
+        if (const auto error = platform::listFolderAt(task.fd->get(), entries)) {
+            task.failure = error.message();
+            return;
+        }
+        std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+            return platform::listingOrderLess(a.name, b.name);
+        });
+
+        auto descent = std::make_shared<Descent>(*task.descent);
+        descent->push_back(*identity);
+        const int dirFd = task.fd->get();
+        for (FolderEntry& entry : entries) {
+            FolderEntry::Type type = entry.type;
+            if (type == FolderEntry::Type::Link || type == FolderEntry::Type::Unknown) {
+                boost::system::error_code ec;
+                type = platform::followedTypeAt(dirFd, entry.name.c_str(), ec);
+                if (ec) {
+                    // A dangling link names nothing to list; any other failure is a gap.
+                    if (ec != boost::system::errc::no_such_file_or_directory)
+                        task.unreadEntries.emplace_back(joinPath(task.path, entry.name), ec.message());
+                    continue;
+                }
+            }
+            if (type == FolderEntry::Type::RegularFile) {
+                GeneratedPlaylist playlist;
+                if (options.findPlaylists && isPlaylistName(entry.name) &&
+                    isGeneratedPlaylist(dirFd, entry.name, playlist))
+                    task.playlists.push_back(std::move(playlist));
+                if (matches(options.exts, entry.name))
+                    task.files.push_back(std::move(entry.name));
+            } else if (type == FolderEntry::Type::Folder) {
+                auto child = std::make_shared<Task>();
+                child->parentFd = task.fd;
+                child->path = joinPath(task.path, entry.name);
+                child->name = std::move(entry.name);
+                child->depth = task.depth + 1;
+                child->descent = descent;
+                child->position = task.position;
+                child->position.push_back(static_cast<std::uint32_t>(task.children.size()));
+                task.children.push_back(std::move(child));
+            }
+        }
+        if (options.order && !task.files.empty()) {
+            const fs::path folder = accessPath(task);
+            reachedAs = folder.string();
+            options.order(folder, task.files);
+        }
+    } catch (const fs::filesystem_error& error) {
+        if (!error.path1().empty()) {
+            task.failurePath = error.path1().string();
+            if (!reachedAs.empty() && task.failurePath.compare(0, reachedAs.size(), reachedAs) == 0)
+                task.failurePath.replace(0, reachedAs.size(), task.path);
+        }
+        task.failure = error.code().message();
+        task.files.clear();
+        task.playlists.clear();
+        task.children.clear();
+    } catch (...) {
+        task.fatal = std::current_exception();
+    }
+}
+
+struct ByPosition {
+    bool operator()(const TaskPtr& a, const TaskPtr& b) const { return a->position < b->position; }
+};
+
+// Reads folders ahead of the walk. The walk takes folders in pre-order; the readers always take
+// the earliest queued folder in pre-order, and stop reading ahead when `limit_` folders are read
+// and not yet taken (each holds a descriptor). A folder the walk needs that no reader has
+// started is read by the walk itself, so the walk never waits for a reader that is not coming.
+class ReadAhead {
+public:
+    ReadAhead(const WalkOptions& options, unsigned threads)
+        : options_(options), limit_(8 * threads + 16)
+    {
+        for (unsigned i = 0; i + 1 < threads; ++i) // the walk's own thread is the last reader
+            readers_.emplace_back([this] { work(); });
+    }
+    ~ReadAhead()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& reader : readers_)
+            reader.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // Makes sure `task` is read and returns; its children are then queued.
+    void take(const TaskPtr& task)
+    {
+        std::unique_lock lock(mutex_);
+        if (task->state == Task::State::Queued) {
+            queue_.erase(task);
+            task->state = Task::State::Running;
+            lock.unlock();
+            readFolder(*task, options_);
+            lock.lock();
+            finish(*task);
+        } else {
+            done_.wait(lock, [&] { return task->state == Task::State::Done; });
+            --ahead_;
+        }
+        work_.notify_all();
+    }
+
+    void enqueueRoot(const TaskPtr& root)
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.insert(root);
+    }
+
+private:
+    // Called with the lock held, after the task was read.
+    void finish(Task& task)
+    {
+        task.state = Task::State::Done;
+        if (!readers_.empty())
+            for (const TaskPtr& child : task.children)
+                queue_.insert(child);
+    }
+
+    void work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [&] { return quit_ || (!queue_.empty() && ahead_ < limit_); });
+            if (quit_)
+                return;
+            const TaskPtr task = *queue_.begin();
+            queue_.erase(queue_.begin());
+            task->state = Task::State::Running;
+            ++ahead_;
+            lock.unlock();
+            if (!options_.stop.stop_requested())
+                readFolder(*task, options_);
+            lock.lock();
+            finish(*task);
+            done_.notify_all();
+        }
+    }
+
+    const WalkOptions& options_;
+    const std::size_t limit_;
+    std::mutex mutex_;
+    std::condition_variable work_, done_;
+    std::set<TaskPtr, ByPosition> queue_;
+    std::size_t ahead_ = 0; // read by a reader and not yet taken by the walk
+    bool quit_ = false;
+    std::vector<std::thread> readers_;
+};
+
+class Walk {
+public:
+    Walk(const WalkOptions& options, WalkVisitor& visitor)
+        : options_(options), visitor_(visitor), readAhead_(options, std::max(1u, options.threads))
+    {
+    }
+
+    WalkEnd run(const TaskPtr& root, std::string& failure)
+    {
+        readAhead_.enqueueRoot(root);
+        readAhead_.take(root);
+        if (root->fatal)
+            std::rethrow_exception(root->fatal);
+        if (!root->failure.empty()) {
+            const std::string& where = root->failurePath.empty() ? root->path : root->failurePath;
+            failure = "Could not read \"" + where + "\": " + root->failure;
+            return WalkEnd::RootUnreadable;
+        }
+        return visit(*root) ? WalkEnd::Complete : WalkEnd::Ended;
+    }
+
+private:
+    // Hands the read folder over and walks its subfolders; false when the walk ended.
+    bool visit(Task& task)
+    {
+        for (const auto& [path, reason] : task.unreadEntries)
+            visitor_.folderNotRead(path, reason);
+        if (options_.stop.stop_requested())
+            return false;
+        WalkFolder folder{task.name, task.path, task.fd->get(), task.depth, std::move(task.files),
+                          std::move(task.playlists)};
+        if (!visitor_.enterFolder(folder))
+            return false;
+        std::vector<TaskPtr> children = std::move(task.children);
+        for (TaskPtr& child : children) {
+            if (options_.stop.stop_requested())
+                return false;
+            readAhead_.take(child);
+            if (child->fatal)
+                std::rethrow_exception(child->fatal);
+            if (!child->failure.empty())
+                visitor_.folderNotRead(child->path, child->failure);
+            else if (!child->onDescentPath && !visit(*child))
+                return false;
+            child.reset(); // its descriptor is closed once no reader needs it any more
+        }
+        if (options_.stop.stop_requested())
+            return false;
+        visitor_.leaveFolder(folder);
+        return true;
+    }
+
+    const WalkOptions& options_;
+    WalkVisitor& visitor_;
+    ReadAhead readAhead_;
+};
+
+} // namespace
+
+WalkEnd walkFolders(const std::string& rootPath, std::shared_ptr<UniqueFd> rootFd,
+                    const WalkOptions& options, WalkVisitor& visitor, std::string& failure)
+{
+    auto root = std::make_shared<Task>();
+    root->fd = std::move(rootFd);
+    root->path = rootPath;
+    root->name = fs::path(rootPath).filename().string();
+    root->descent = std::make_shared<Descent>();
+    Walk walk(options, visitor);
+    return walk.run(root, failure);
+}
+
+unsigned effectiveThreads(unsigned setting)
+{
+    if (setting != 0)
+        return setting;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace zelvoni

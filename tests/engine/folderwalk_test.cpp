@@ -1,0 +1,222 @@
+#include "engine/folderwalk.h"
+
+#include "platform/folderentry.h"
+#include "platform/uniquefd.h"
+#include "support/tempdir.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <ostream>
+
+namespace zelvoni {
+namespace {
+
+namespace fs = boost::filesystem;
+using test::TempDir;
+using test::writeFile;
+
+// Records the walk as lines a reader can scan: "path: file file" on entering a folder,
+// "unread path: reason" for a gap. Paths are shown below the walked folder.
+class Recorder final : public WalkVisitor {
+public:
+    explicit Recorder(std::string root) : root_(std::move(root)) {}
+    bool enterFolder(WalkFolder& folder) override
+    {
+        std::string line = shown(folder.path) + ":";
+        for (const std::string& file : folder.files)
+            line += " " + file;
+        for (const GeneratedPlaylist& playlist : folder.playlists)
+            line += " [" + playlist.name + "]";
+        lines.push_back(line);
+        return true;
+    }
+    void leaveFolder(WalkFolder&) override {}
+    void folderNotRead(const std::string& path, const std::string& reason) override
+    {
+        lines.push_back("unread " + shown(path) + ": " + reason);
+    }
+    std::vector<std::string> lines;
+
+private:
+    std::string shown(const std::string& path) const
+    {
+        return path == root_ ? "." : path.substr(root_.size() + 1);
+    }
+    std::string root_;
+};
+
+struct WalkResult {
+    WalkEnd end;
+    std::vector<std::string> lines;
+    std::string failure;
+};
+
+WalkResult walk(const fs::path& root, WalkOptions options = {})
+{
+    if (options.exts.empty())
+        options.exts = {".mp3"};
+    auto fd = std::make_shared<platform::UniqueFd>();
+    EXPECT_FALSE(platform::openFolderAt(AT_FDCWD, root.c_str(), *fd));
+    Recorder recorder(root.string());
+    WalkResult result;
+    result.end = walkFolders(root.string(), fd, options, recorder, result.failure);
+    result.lines = recorder.lines;
+    return result;
+}
+
+TEST(FolderWalk, ListsByNameIgnoringAsciiCaseKeepsNamesAsBytesAndGoesDepthFirst)
+{
+    TempDir dir;
+    for (const char* file : {"b.mp3", "_x.mp3", "a.mp3", "A.mp3", "\xFF-latin1.mp3",
+                             "Bj\xC3\xB6rk.mp3", "c/1.mp3", "B/1.mp3", "B/sub/2.mp3", "cover.jpg"})
+        writeFile(dir / file);
+    const std::vector<std::string> expected = {
+        ".: A.mp3 a.mp3 b.mp3 Bj\xC3\xB6rk.mp3 _x.mp3 \xFF-latin1.mp3", "B: 1.mp3",
+        "B/sub: 2.mp3", "c: 1.mp3"};
+    EXPECT_EQ(walk(dir.path()).lines, expected);
+}
+
+struct ExtensionCase {
+    std::vector<std::string> exts;
+    std::string files;
+    friend std::ostream& operator<<(std::ostream& os, const ExtensionCase& c)
+    {
+        for (const auto& e : c.exts)
+            os << '"' << e << "\" ";
+        return os;
+    }
+};
+
+class ExtensionMatch : public testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(ExtensionMatch, ComparesTheTextFromTheLastDotIgnoringAsciiCase)
+{
+    TempDir dir;
+    for (const char* file : {"a.MP3", "b.Mp3", "c.mp3", "d.mp3.bak", ".mp3", "README", "e.ogg",
+                             "f.\xC3\xA9"})
+        writeFile(dir / file);
+    WalkOptions options;
+    options.exts = GetParam().exts;
+    if (options.exts.empty())
+        options.exts = {".none"};
+    EXPECT_EQ(walk(dir.path(), options).lines, std::vector<std::string>{".:" + GetParam().files});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ExtensionMatch, testing::Values(
+    ExtensionCase{{".mp3"}, " .mp3 a.MP3 b.Mp3 c.mp3"},
+    ExtensionCase{{".ogg", ".MP3"}, " .mp3 a.MP3 b.Mp3 c.mp3 e.ogg"},
+    ExtensionCase{{""}, " README"},
+    ExtensionCase{{".\xC3\x89"}, ""},
+    ExtensionCase{{}, ""}));
+
+TEST(FolderWalk, FollowsLinksButNeverReentersAFolderOnTheDescentPath)
+{
+    TempDir dir;
+    writeFile(dir / "music/a.mp3");
+    writeFile(dir / "music/sub/s.mp3");
+    writeFile(dir / "elsewhere/e.mp3");
+    writeFile(dir / "target.mp3");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "music/linked");
+    fs::create_directory_symlink(dir / "music", dir / "music/sub/back"); // a cycle
+    fs::create_symlink(dir / "target.mp3", dir / "music/filelink.mp3");
+    fs::create_symlink(dir / "missing", dir / "music/dangling.mp3");     // names nothing
+    const std::vector<std::string> expected = {".: a.mp3 filelink.mp3", "linked: e.mp3",
+                                               "sub: s.mp3"};
+    EXPECT_EQ(walk(dir / "music").lines, expected);
+}
+
+TEST(FolderWalk, AFolderReachedTwiceBesideTheDescentPathIsWalkedBothTimes)
+{
+    TempDir dir;
+    writeFile(dir / "music/shared/s.mp3");
+    fs::create_directory_symlink(dir / "music/shared", dir / "music/alias");
+    const std::vector<std::string> expected = {".:", "alias: s.mp3", "shared: s.mp3"};
+    EXPECT_EQ(walk(dir / "music").lines, expected);
+}
+
+TEST(FolderWalk, AnEntryWhoseTypeCannotBeReadIsReportedAndSkippedAlone)
+{
+    TempDir dir;
+    for (const char* file : {"a.mp3", "c.mp3", "d.mp3", "e.mp3", "f/1.mp3"})
+        writeFile(dir / file);
+    fs::create_symlink("b.mp3", dir / "b.mp3"); // resolving it fails: a loop
+    const std::vector<std::string> expected = {
+        "unread b.mp3: Too many levels of symbolic links", ".: a.mp3 c.mp3 d.mp3 e.mp3",
+        "f: 1.mp3"};
+    EXPECT_EQ(walk(dir.path()).lines, expected);
+}
+
+// An ordering that fails for one folder, as a size query does when a file vanished after the
+// listing.
+FileOrdering failingFor(const fs::path& failing)
+{
+    return [failing](const fs::path& folder, std::vector<std::string>&) {
+        if (folder == failing)
+            throw fs::filesystem_error("file_size", folder / "gone.mp3",
+                                       boost::system::errc::make_error_code(
+                                           boost::system::errc::no_such_file_or_directory));
+    };
+}
+
+TEST(FolderWalk, ASubfolderWhoseFilesCannotBeOrderedIsReportedAndTheRestWalked)
+{
+    TempDir dir;
+    for (const char* file : {"a/1.mp3", "b/2.mp3", "b/deeper/3.mp3", "c/4.mp3", "x.mp3"})
+        writeFile(dir / file);
+    WalkOptions options;
+    options.order = failingFor(dir / "b");
+    const WalkResult result = walk(dir.path(), options);
+    EXPECT_EQ(result.end, WalkEnd::Complete);
+    const std::vector<std::string> expected = {".: x.mp3", "a: 1.mp3",
+                                               "unread b: No such file or directory", "c: 4.mp3"};
+    EXPECT_EQ(result.lines, expected);
+}
+
+TEST(FolderWalk, TheMusicFolderWhoseFilesCannotBeOrderedEndsTheWalkWithPathAndReason)
+{
+    TempDir dir;
+    writeFile(dir / "a.mp3");
+    WalkOptions options;
+    options.order = failingFor(dir.path());
+    const WalkResult result = walk(dir.path(), options);
+    EXPECT_EQ(result.end, WalkEnd::RootUnreadable);
+    EXPECT_TRUE(result.lines.empty());
+    EXPECT_EQ(result.failure,
+              "Could not read \"" + (dir / "gone.mp3").string() + "\": No such file or directory");
+}
+
+TEST(FolderWalk, FindsThePlaylistsOfEarlierRunsWhenAsked)
+{
+    TempDir dir;
+    const std::string generated = "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n";
+    writeFile(dir / "~old.m3u8", generated);
+    writeFile(dir / "mine.m3u", "#EXTM3U\r\na.mp3\r\n");
+    writeFile(dir / "sub/~older.M3U", generated);
+    fs::create_directory(dir / "folder.m3u");
+    WalkOptions options;
+    options.findPlaylists = true;
+    const std::vector<std::string> expected = {".: [~old.m3u8]", "folder.m3u:", "sub: [~older.M3U]"};
+    EXPECT_EQ(walk(dir.path(), options).lines, expected);
+}
+
+TEST(FolderWalk, GivesTheSameWalkForAnyNumberOfThreads)
+{
+    TempDir dir;
+    for (int a = 0; a < 12; ++a)
+        for (int b = 0; b < 5; ++b)
+            writeFile(dir / ("artist" + std::to_string(a)) / ("album" + std::to_string(b)) /
+                      (std::to_string(b) + ".mp3"));
+    fs::create_directory_symlink(dir / "artist3", dir / "artist7/link");
+    const std::vector<std::string> single = walk(dir.path()).lines;
+    ASSERT_EQ(single.size(), 1u + 12u + 60u + 1u + 5u);
+    for (unsigned threads : {2u, 8u}) {
+        WalkOptions options;
+        options.threads = threads;
+        EXPECT_EQ(walk(dir.path(), options).lines, single) << threads << " threads";
+    }
+}
+
+} // namespace
+} // namespace zelvoni

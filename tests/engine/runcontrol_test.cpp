@@ -1,0 +1,231 @@
+// Runs watched, previewed and stopped through RunControl.
+#include "engine/job.h"
+
+#include "ordering/sortkey.h"
+#include "support/tempdir.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace zelvoni {
+namespace {
+
+namespace fs = boost::filesystem;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+const std::string kHeader = "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n";
+
+// Every call as one line, paths shown below the temporary folder.
+class Recorder : public RunObserver {
+public:
+    explicit Recorder(std::string root) : root_(std::move(root)) {}
+    void phaseChanged(RunPhase phase) override
+    {
+        static const char* names[] = {"scanning", "deleting", "writing"};
+        calls.push_back(std::string("phase ") + names[static_cast<int>(phase)]);
+    }
+    void progressed(const RunProgress& progress) override { last = progress; }
+    void playlistDeleted(const std::string& path) override { calls.push_back("deleted " + shown(path)); }
+    void playlistWritten(const std::string& path, std::int64_t entries) override
+    {
+        calls.push_back("wrote " + shown(path) + " " + std::to_string(entries));
+    }
+    void playlistNotWritten(const std::string& path, const std::string& reason) override
+    {
+        calls.push_back("not written " + shown(path) + ": " + reason);
+    }
+    void folderNotRead(const std::string& path, const std::string& reason) override
+    {
+        calls.push_back("not read " + shown(path) + ": " + reason);
+    }
+    void conversionIssue(const ConversionIssue& entry) override { calls.push_back("issue " + entry); }
+
+    // The actions alone, without phases.
+    std::vector<std::string> actions() const
+    {
+        std::vector<std::string> result;
+        for (const std::string& call : calls)
+            if (call.rfind("phase ", 0) != 0)
+                result.push_back(call);
+        return result;
+    }
+
+    std::vector<std::string> calls;
+    RunProgress last;
+
+private:
+    std::string shown(const std::string& path) const
+    {
+        return path.rfind(root_, 0) == 0 ? path.substr(root_.size() + 1) : path;
+    }
+    std::string root_;
+};
+
+// Every file below `folder` with its content, to show that a run changed nothing.
+std::map<std::string, std::string> snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (fs::recursive_directory_iterator it(folder), end; it != end; ++it)
+        files[it->path().string()] =
+            fs::is_symlink(it->symlink_status()) ? "link"
+            : fs::is_regular_file(it->status())  ? readFile(it->path())
+                                                  : "folder";
+    return files;
+}
+
+class RunControlTest : public testing::Test {
+protected:
+    RunControlTest()
+    {
+        settings.srcDir = music.string();
+        settings.exts = {".mp3"};
+        settings.prefix = "~";
+        settings.nameSep = " - ";
+        settings.sort1 = static_cast<int>(SortKey::FileName);
+        settings.threads = 1;
+    }
+    JobStatus run(RunObserver& observer, bool dryRun = false, std::stop_token stop = {})
+    {
+        issues.clear();
+        RunControl control{&observer, stop, dryRun};
+        return runJob(settings, stats, issues, control);
+    }
+    TempDir dir;
+    fs::path music = dir / "music";
+    JobSettings settings;
+    JobStats stats;
+    std::vector<ConversionIssue> issues;
+};
+
+TEST_F(RunControlTest, TheObserverHearsEveryStepInTheRunsOrder)
+{
+    writeFile(music / "a.mp3");
+    writeFile(music / "Caf\xC3\xA9/b.mp3");
+    writeFile(music / "~music.m3u", kHeader);
+    settings.plFormat = 2; // ASCII: the accented folder name does not convert
+    settings.delPrev = true;
+    Recorder recorder(dir.path().string());
+    ASSERT_EQ(run(recorder), JobStatus::Ok);
+    const std::vector<std::string> expected = {
+        "phase scanning", "phase deleting", "deleted music/~music.m3u",
+        "phase writing", "wrote music/~music.m3u 1",
+        "phase scanning", "phase writing", "wrote music/~Caf\xC3\xA9.m3u 1",
+        "issue Caf\xC3\xA9/b.mp3"};
+    EXPECT_EQ(recorder.calls, expected);
+    EXPECT_EQ(issues, std::vector<ConversionIssue>{"Caf\xC3\xA9/b.mp3"});
+    EXPECT_EQ(recorder.last.foldersScanned, 2);
+    EXPECT_EQ(recorder.last.filesFound, 2);
+    EXPECT_EQ(recorder.last.playlistsWritten, 2);
+    EXPECT_EQ(recorder.last.playlistsTotal, 2);
+}
+
+// A tree with name collisions among folders, an earlier playlist that frees its name, a name
+// taken by a file of the user's, and subfolders included.
+class Collisions : public RunControlTest {
+protected:
+    Collisions()
+    {
+        for (const char* file : {"A/CD1/a.mp3", "A/CD1/CD1/b.mp3", "B/CD1/c.mp3", "B/x.mp3"})
+            writeFile(music / file);
+        writeFile(music / "~CD1.m3u8", kHeader);                 // frees its name
+        writeFile(music / "~CD1 (2).m3u8", "#EXTM3U\r\nmine\r\n"); // stays, takes its number
+        settings.recurse = true;
+        settings.delPrev = true;
+    }
+};
+
+TEST_F(Collisions, ADryRunChangesNothingAndAnnouncesExactlyWhatTheRunThenDoes)
+{
+    const auto before = snapshot(dir.path());
+    Recorder preview(dir.path().string());
+    ASSERT_EQ(run(preview, true), JobStatus::Ok);
+    EXPECT_EQ(snapshot(dir.path()), before);
+    const JobStats previewStats = stats;
+
+    Recorder real(dir.path().string());
+    ASSERT_EQ(run(real), JobStatus::Ok);
+    EXPECT_EQ(preview.actions(), real.actions());
+    EXPECT_EQ(previewStats.playlistsCreated, stats.playlistsCreated);
+    EXPECT_EQ(previewStats.playlistsDeleted, 1);
+    EXPECT_EQ(stats.playlistsDeleted, 1);
+}
+
+TEST_F(Collisions, NamesAreNumberedInPreOrderThoughSubfoldersFinishFirst)
+{
+    Recorder recorder(dir.path().string());
+    ASSERT_EQ(run(recorder), JobStatus::Ok);
+    // Pre-order: music, A, A/CD1, A/CD1/CD1, B, B/CD1. The outer CD1 of A comes first and takes
+    // the freed plain name although its subfolder's playlist is written before it.
+    EXPECT_EQ(readFile(music / "~CD1.m3u8"), kHeader + "A/CD1/a.mp3\r\nA/CD1/CD1/b.mp3\r\n");
+    EXPECT_EQ(readFile(music / "~CD1 (3).m3u8"), kHeader + "A/CD1/CD1/b.mp3\r\n");
+    EXPECT_EQ(readFile(music / "~CD1 (4).m3u8"), kHeader + "B/CD1/c.mp3\r\n");
+    EXPECT_EQ(readFile(music / "~CD1 (2).m3u8"), "#EXTM3U\r\nmine\r\n");
+    EXPECT_EQ(readFile(music / "~music.m3u8"),
+              kHeader + "A/CD1/a.mp3\r\nA/CD1/CD1/b.mp3\r\nB/x.mp3\r\nB/CD1/c.mp3\r\n");
+    const std::vector<std::string> expected = {
+        "deleted music/~CD1.m3u8",
+        "wrote music/~CD1 (3).m3u8 1",
+        "wrote music/~CD1.m3u8 2",
+        "wrote music/~A.m3u8 2",
+        "wrote music/~CD1 (4).m3u8 1",
+        "wrote music/~B.m3u8 2",
+        "wrote music/~music.m3u8 4",
+    };
+    EXPECT_EQ(recorder.actions(), expected);
+}
+
+TEST_F(Collisions, ADryRunCreatesNoCustomFolder)
+{
+    settings.destType = static_cast<int>(DestinationType::CustomFolder);
+    settings.custDest = (dir / "lists").string();
+    Recorder preview(dir.path().string());
+    ASSERT_EQ(run(preview, true), JobStatus::Ok);
+    EXPECT_FALSE(fs::exists(dir / "lists"));
+    Recorder real(dir.path().string());
+    ASSERT_EQ(run(real), JobStatus::Ok);
+    EXPECT_EQ(preview.actions(), real.actions());
+    EXPECT_TRUE(fs::exists(dir / "lists/~CD1 (2).m3u8"));
+}
+
+TEST_F(Collisions, AStopBeforeTheRunChangesNothing)
+{
+    const auto before = snapshot(dir.path());
+    std::stop_source stop;
+    stop.request_stop();
+    Recorder recorder(dir.path().string());
+    EXPECT_EQ(run(recorder, false, stop.get_token()), JobStatus::Stopped);
+    EXPECT_EQ(snapshot(dir.path()), before);
+    EXPECT_EQ(stats.playlistsCreated + stats.playlistsDeleted, 0);
+}
+
+// Asks for a stop as soon as the first playlist is written.
+class StopAfterFirst : public Recorder {
+public:
+    using Recorder::Recorder;
+    void playlistWritten(const std::string& path, std::int64_t entries) override
+    {
+        Recorder::playlistWritten(path, entries);
+        stop.request_stop();
+    }
+    std::stop_source stop;
+};
+
+TEST_F(Collisions, AStopWhileWritingCompletesThatPlaylistAndLeavesNoOther)
+{
+    StopAfterFirst recorder(dir.path().string());
+    EXPECT_EQ(run(recorder, false, recorder.stop.get_token()), JobStatus::Stopped);
+    EXPECT_EQ(stats.playlistsCreated, 1);
+    EXPECT_EQ(stats.playlistsDeleted, 1);
+    EXPECT_EQ(readFile(music / "~CD1 (3).m3u8"), kHeader + "A/CD1/CD1/b.mp3\r\n");
+    // Nothing else: neither the playlists still being formed nor temporary files.
+    EXPECT_EQ(test::namesIn(music),
+              (std::vector<std::string>{"A", "B", "~CD1 (2).m3u8", "~CD1 (3).m3u8"}));
+    EXPECT_NE(summaryText(stats, true).find("\nRun stopped before the end"), std::string::npos);
+}
+
+} // namespace
+} // namespace zelvoni
