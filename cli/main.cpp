@@ -139,8 +139,6 @@ int Program::run(int argc, char* argv[])
     } catch (const UsageError& e) {
         return usageError(e.what());
     }
-    if (options_.dryRun)
-        return usageError("--dry-run is not available in this build yet");
     applyOptions(options_, settings);
     job_ = toJobSettings(settings);
     if (options_.jobs)

@@ -301,6 +301,7 @@ TEST(CliInfo, HelpListsEveryOptionAndValue)
                              "--settings FILE",
                              "--no-settings",
                              "--error-log FILE",
+                             "-n [ --dry-run ]",
                              "-v [ --verbose ]",
                              "-q [ --quiet ]",
                              "-j [ --jobs ] N",

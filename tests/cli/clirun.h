@@ -49,7 +49,13 @@ struct CliLaunch {
     bool errOnTerminal = false;
     // Signals the child starts with ignored, as nohup leaves them.
     std::vector<int> ignoredSignals;
+    // When true and the tests run as root, the program runs as the user nobody (through
+    // setpriv), so that permissions apply to it.
+    bool asNobody = false;
 };
+
+// The user and group ids of nobody.
+constexpr unsigned kNobody = 65534;
 
 class CliProcess {
   public:
@@ -61,6 +67,9 @@ class CliProcess {
         const std::string outPath = (capture_ / "out").string();
         const std::string errPath = (capture_ / "err").string();
         std::vector<std::string> argv{cli};
+        if (launch.asNobody && geteuid() == 0)
+            argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody),
+                                       "--regid=" + std::to_string(kNobody), "--clear-groups"});
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargv;
         for (auto& arg : argv)
@@ -114,7 +123,7 @@ class CliProcess {
             }
             if (launch.workingDirectory && chdir(launch.workingDirectory->c_str()) != 0)
                 _exit(126);
-            execv(cli, cargv.data());
+            execv(cargv[0], cargv.data());
             _exit(127);
         }
         if (pipeFds[0] >= 0) {
