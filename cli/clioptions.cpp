@@ -193,6 +193,53 @@ std::vector<std::string> splitEmptyAssignments(int argc, const char* const argv[
     return args;
 }
 
+// Boost fills the placeholders of its messages ("%option%", "%canonical_option%", ...) with the
+// argument at fault until none is left, so an argument that holds one, such as
+// "--%canonical_option%", would never end and fill the memory. Arguments therefore reach it with
+// every "%" written as the bytes 01 03 (and every byte 01 as 01 02), and its values and messages
+// come back with "%" again.
+void hidePercentSigns(std::vector<std::string>& args)
+{
+    for (auto& arg : args) {
+        std::string hidden;
+        for (const char c : arg) {
+            if (c == '%')
+                hidden += "\x01\x03";
+            else if (c == '\x01')
+                hidden += "\x01\x02";
+            else
+                hidden += c;
+        }
+        arg = std::move(hidden);
+    }
+}
+
+std::string withPercentSigns(const std::string& text)
+{
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool escape = text[i] == '\x01' && i + 1 < text.size() &&
+                            (text[i + 1] == '\x02' || text[i + 1] == '\x03');
+        if (escape)
+            shown += text[++i] == '\x03' ? '%' : '\x01';
+        else
+            shown += text[i];
+    }
+    return shown;
+}
+
+void restorePercentSigns(po::variables_map& vm)
+{
+    for (auto& entry : vm) {
+        boost::any& value = entry.second.value();
+        if (auto* single = boost::any_cast<std::string>(&value))
+            *single = withPercentSigns(*single);
+        else if (auto* list = boost::any_cast<std::vector<std::string>>(&value))
+            for (auto& item : *list)
+                item = withPercentSigns(item);
+    }
+}
+
 void refuseBoth(const po::variables_map& vm, const char* first, const char* second)
 {
     if (vm.count(first) && vm.count(second))
@@ -239,17 +286,20 @@ CliOptions parseCommandLine(int argc, const char* const argv[])
     // are added.
     const int style = po::command_line_style::unix_style & ~po::command_line_style::allow_guessing;
 
+    std::vector<std::string> args = splitEmptyAssignments(argc, argv);
+    hidePercentSigns(args);
     po::variables_map vm;
     try {
-        po::store(po::command_line_parser(splitEmptyAssignments(argc, argv))
+        po::store(po::command_line_parser(args)
                       .options(all)
                       .positional(positional)
                       .style(style)
                       .run(),
                   vm);
     } catch (const po::error& e) {
-        throw UsageError(e.what());
+        throw UsageError(withPercentSigns(e.what()));
     }
+    restorePercentSigns(vm);
 
     CliOptions options;
     options.help = vm.count("help") > 0;

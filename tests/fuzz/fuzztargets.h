@@ -28,7 +28,8 @@ void iniRead(std::string_view input);
 // "section NUL key NUL value NUL file bytes", or file bytes alone (with fewer NUL bytes): writing the value and reading the file again gives
 // the value written and every other value unchanged, or the write is refused.
 void iniRoundTrip(std::string_view input);
-// Playlist bytes: the generator-marker reader agrees with a line-by-line reading.
+// A byte choosing a piece size, then playlist bytes: the generator-marker reader, given the bytes
+// whole or in pieces of that size, agrees with a line-by-line reading.
 void generatorMarker(std::string_view input);
 // First byte choosing the code page, then text: the conversion keeps its promises.
 void codePageConverter(std::string_view input);
