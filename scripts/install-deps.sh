@@ -9,6 +9,8 @@ packages=(
   libboost-dev libboost-filesystem-dev libboost-program-options-dev
   libtag1-dev
   qt6-base-dev
+  # Qt Linguist's tools build the translations; Qt's own translations show its dialogs' texts
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgtest-dev libgmock-dev
   # encoders that make the tagged media fixtures of the tests and benchmarks
   lame flac vorbis-tools

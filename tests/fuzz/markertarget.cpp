@@ -24,7 +24,7 @@ bool markerInLines(std::string_view bytes)
     }
 }
 
-}  // namespace
+} // namespace
 
 void generatorMarker(std::string_view input)
 {
@@ -40,7 +40,7 @@ void generatorMarker(std::string_view input)
     bool seen = false;
     for (std::size_t at = 0; at < bytes.size(); at += piece)
         seen = scanner.feed(bytes.substr(at, piece)) || seen;
-    FUZZ_CHECK(!seen || expected);  // never before the marker is complete
+    FUZZ_CHECK(!seen || expected); // never before the marker is complete
     FUZZ_CHECK(scanner.finish() == expected);
 }
 
