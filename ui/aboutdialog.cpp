@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -171,15 +170,6 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner)
     setTabOrder(info, librariesLabel);
     setTabOrder(librariesLabel, ok);
     ok->setFocus();
-}
-
-void AboutDialog::showEvent(QShowEvent* event)
-{
-    // Placed here rather than at construction, so the owner's current place counts; the window
-    // is not on screen yet, so it does not jump.
-    if (!event->spontaneous())
-        centerOnParent(this);
-    QDialog::showEvent(event);
 }
 
 void AboutDialog::openLink(const QString& address)

@@ -18,17 +18,13 @@ class AboutDialog : public QDialog {
     Q_OBJECT
 
   public:
-    // Builds the dialog, filled and with the focus on OK, centred over `owner`.
+    // Builds the dialog, filled and with the focus on OK; Qt centres it over `owner`.
     explicit AboutDialog(QWidget* owner);
 
     // "Zelvoni v1.0", the description and the copyright line, one a line.
     static QString heading();
     // "Libraries used:" and a linked line for each library with its version, as rich text.
     static QString libraries();
-
-  protected:
-    // Centres the dialog over its owner each time it is shown.
-    void showEvent(QShowEvent* event) override;
 
   private:
     // Opens a library's home page in the default browser; says so when that fails.

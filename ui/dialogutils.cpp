@@ -11,12 +11,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
-#include <QScreen>
 #include <QTranslator>
 
 #include <boost/filesystem/operations.hpp>
 
-#include <algorithm>
 #include <stdexcept>
 
 // Q_INIT_RESOURCE declares a function of the global namespace, so it cannot be used inside ours.
@@ -153,43 +151,14 @@ std::string toNativePath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-void addItems(QComboBox* box, std::initializer_list<std::pair<QString, int>> items)
+void addItem(QComboBox* box, const QString& text, int value)
 {
-    for (const auto& [text, value] : items) {
-        // QComboBox reports no failure; an item it refused (its maximum count reached) simply
-        // does not appear.
-        const int before = box->count();
-        box->addItem(text, value);
-        if (box->count() != before + 1)
-            throw std::runtime_error("could not add combo string");
-    }
-}
-
-void centerOnParent(QWidget* window)
-{
-    QWidget* parent = window ? window->parentWidget() : nullptr;
-    if (!parent)
-        return;
-    auto screenRect = [](const QWidget* w) {
-        return w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-    };
-    const QRect p = screenRect(parent);
-    const QRect w = screenRect(window);
-    // C++ integer division truncates toward zero, so a window wider than its parent by an odd
-    // number of pixels rounds its negative half-difference toward the parent's left edge.
-    int x = p.left() + (p.width() - w.width()) / 2;
-    int y = p.top() + (p.height() - w.height()) / 2;
-    if (!window->isWindow()) {
-        window->move(parent->mapFromGlobal(QPoint(x, y)));
-        return;
-    }
-    if (const QScreen* screen = parent->screen()) {
-        // Bring a window that now sticks out of the screen back inside, as far as it fits.
-        const QRect area = screen->availableGeometry();
-        x = std::max(std::min(x, area.right() + 1 - w.width()), area.left());
-        y = std::max(std::min(y, area.bottom() + 1 - w.height()), area.top());
-    }
-    window->move(x, y);
+    // QComboBox reports no failure; an item it refused (its maximum count reached) simply does
+    // not appear.
+    const int before = box->count();
+    box->addItem(text, value);
+    if (box->count() != before + 1)
+        throw std::runtime_error("could not add combo string");
 }
 
 void acceptFolderDrops(QLineEdit* field)

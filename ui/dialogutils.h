@@ -42,14 +42,18 @@ std::string toNativeText(const QString& text);
 QString fromNativePath(const std::string& path);
 std::string toNativePath(const QString& path);
 
-// Appends items that carry their value as item data. A list whose values are stored must not
+// Appends an item that carries its value as item data. A list whose values are stored must not
 // silently lose an item, so a refused one throws std::runtime_error("could not add combo
 // string").
-void addItems(QComboBox* box, std::initializer_list<std::pair<QString, int>> items);
+void addItem(QComboBox* box, const QString& text, int value);
 
-// Moves a window so that it is centred over its parent window, keeping its size, then back
-// inside the screen if that pushed it partly off. A window without a parent is left alone.
-void centerOnParent(QWidget* window);
+// addItem for each item, in order; the values are enumerators or integers.
+template <class Value>
+void addItems(QComboBox* box, std::initializer_list<std::pair<QString, Value>> items)
+{
+    for (const auto& [text, value] : items)
+        addItem(box, text, static_cast<int>(value));
+}
 
 // Lets `field` take a folder dragged from a file manager: the first dropped item replaces the
 // text when it is a local folder (links followed); anything else is ignored, and dropped text

@@ -173,36 +173,35 @@ void MainDialog::buildControls()
     acceptFolderDrops(sourceEdit_);
     acceptFolderDrops(customFolderEdit_);
 
-    addItems(saveToCombo_,
-             {{tr("Source folder"), static_cast<int>(DestinationType::SourceFolder)},
-              {tr("Individual folders"), static_cast<int>(DestinationType::IndividualFolders)},
-              {tr("Custom folder"), static_cast<int>(DestinationType::CustomFolder)}});
-    addItems(formatCombo_, {{"M3U (Latin1)", static_cast<int>(PlaylistFormat::M3uLatin1)},
-                            {"M3U (ACP)", static_cast<int>(PlaylistFormat::M3uAcp)},
-                            {"M3U (ASCII)", static_cast<int>(PlaylistFormat::M3uAscii)},
-                            {"M3U8 (UTF-8)", static_cast<int>(PlaylistFormat::M3u8Utf8)},
-                            {"M3U8 (UTF-8 BOM)", static_cast<int>(PlaylistFormat::M3u8Utf8Bom)}});
-    addItems(nameCombo_,
-             {{tr("Folder"), static_cast<int>(NameFormat::Folder)},
-              {tr("Parent - Folder"), static_cast<int>(NameFormat::ParentFolder)},
-              {tr("Folder - Parent"), static_cast<int>(NameFormat::FolderParent)},
-              {tr("Grandparent - Parent - Folder"),
-               static_cast<int>(NameFormat::GrandparentParentFolder)},
-              {tr("Folder - Parent - Grandparent"),
-               static_cast<int>(NameFormat::FolderParentGrandparent)}});
+    addItems<DestinationType>(saveToCombo_,
+                              {{tr("Source folder"), DestinationType::SourceFolder},
+                               {tr("Individual folders"), DestinationType::IndividualFolders},
+                               {tr("Custom folder"), DestinationType::CustomFolder}});
+    addItems<PlaylistFormat>(formatCombo_, {{"M3U (Latin1)", PlaylistFormat::M3uLatin1},
+                                            {"M3U (ACP)", PlaylistFormat::M3uAcp},
+                                            {"M3U (ASCII)", PlaylistFormat::M3uAscii},
+                                            {"M3U8 (UTF-8)", PlaylistFormat::M3u8Utf8},
+                                            {"M3U8 (UTF-8 BOM)", PlaylistFormat::M3u8Utf8Bom}});
+    addItems<NameFormat>(
+        nameCombo_,
+        {{tr("Folder"), NameFormat::Folder},
+         {tr("Parent - Folder"), NameFormat::ParentFolder},
+         {tr("Folder - Parent"), NameFormat::FolderParent},
+         {tr("Grandparent - Parent - Folder"), NameFormat::GrandparentParentFolder},
+         {tr("Folder - Parent - Grandparent"), NameFormat::FolderParentGrandparent}});
     for (QComboBox* order : {order1Combo_, order2Combo_})
-        addItems(order, {{tr("None"), static_cast<int>(SortKey::None)},
-                         {tr("File: name"), static_cast<int>(SortKey::FileName)},
-                         {tr("File: size"), static_cast<int>(SortKey::FileSize)},
-                         {tr("File: create date"), static_cast<int>(SortKey::FileCreateDate)},
-                         {tr("File: modify date"), static_cast<int>(SortKey::FileModifyDate)},
-                         {tr("Tag: title"), static_cast<int>(SortKey::TagTitle)},
-                         {tr("Tag: artist"), static_cast<int>(SortKey::TagArtist)},
-                         {tr("Tag: album"), static_cast<int>(SortKey::TagAlbum)},
-                         {tr("Tag: comment"), static_cast<int>(SortKey::TagComment)},
-                         {tr("Tag: genre"), static_cast<int>(SortKey::TagGenre)},
-                         {tr("Tag: year"), static_cast<int>(SortKey::TagYear)},
-                         {tr("Tag: track"), static_cast<int>(SortKey::TagTrack)}});
+        addItems<SortKey>(order, {{tr("None"), SortKey::None},
+                                  {tr("File: name"), SortKey::FileName},
+                                  {tr("File: size"), SortKey::FileSize},
+                                  {tr("File: create date"), SortKey::FileCreateDate},
+                                  {tr("File: modify date"), SortKey::FileModifyDate},
+                                  {tr("Tag: title"), SortKey::TagTitle},
+                                  {tr("Tag: artist"), SortKey::TagArtist},
+                                  {tr("Tag: album"), SortKey::TagAlbum},
+                                  {tr("Tag: comment"), SortKey::TagComment},
+                                  {tr("Tag: genre"), SortKey::TagGenre},
+                                  {tr("Tag: year"), SortKey::TagYear},
+                                  {tr("Tag: track"), SortKey::TagTrack}});
 
     // The browse buttons show the folder icon in place of their "..." caption, which stays
     // their accessible name.

@@ -185,6 +185,76 @@ TEST_F(EngineRunTest, CancelStopsTheRunWithNothingWritten)
     EXPECT_EQ(filesBelow(music), before) << "no playlist, whole or partial, and no temporary file";
 }
 
+// Cancel while playlists are written: the run completes the playlist it is writing and stops;
+// every playlist on disk is whole.
+TEST_F(EngineRunTest, CancelWhileWritingLeavesOnlyWholePlaylists)
+{
+    for (int folder = 0; folder < 200; ++folder)
+        for (int file = 0; file < 3; ++file)
+            test::writeFile(music / ("f" + std::to_string(folder)) /
+                            (std::to_string(file) + ".mp3"));
+    dialog.findChild<QComboBox*>("saveToCombo")->setCurrentIndex(1);
+
+    // After its first playlist the run waits until Cancel was pressed.
+    class StopAfterFirst : public Recorder {
+      public:
+        StopAfterFirst(RunObserver* next, std::stop_token stop, std::atomic<bool>& written)
+            : Recorder(next), stop_(std::move(stop)), written_(written)
+        {
+        }
+        void playlistWritten(const std::string& path, std::int64_t entries) override
+        {
+            Recorder::playlistWritten(path, entries);
+            written_ = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!stop_.stop_requested() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+
+      private:
+        std::stop_token stop_;
+        std::atomic<bool>& written_;
+    };
+    std::atomic<bool> written = false;
+    std::size_t writes = 0;
+    setJobRunner([&](const JobSettings& s, JobStats& stats, std::vector<ConversionIssue>& issues,
+                     const RunControl& control, std::string* failure) {
+        StopAfterFirst observer(control.observer, control.stop, written);
+        const JobStatus status =
+            runJob(s, stats, issues, {&observer, control.stop, control.dryRun}, failure);
+        writes = observer.rows.size();
+        return status;
+    });
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+        if (progress && written) {
+            QTest::mouseClick(progress->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+            timer.stop();
+        }
+    });
+    timer.start(1);
+    click("createButton");
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.endsWith("\nRun stopped before the end"))
+        << messages[0].text.toStdString();
+    std::size_t playlists = 0;
+    for (const std::string& file : filesBelow(music)) {
+        if (fs::is_directory(file) || fs::path(file).extension().string() == ".mp3")
+            continue;
+        ASSERT_EQ(fs::path(file).extension().string(), ".m3u") << file << " is neither media nor a playlist";
+        ++playlists;
+        const std::string content = test::readFile(file);
+        EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 2 + 3) << file;
+    }
+    EXPECT_GE(playlists, 1u);
+    EXPECT_LT(playlists, 200u);
+    EXPECT_EQ(playlists, writes);
+    EXPECT_TRUE(messages[0].text.contains(QString("Playlists created: %1\n").arg(playlists)))
+        << messages[0].text.toStdString();
+}
+
 TEST_F(EngineRunTest, APlaylistThatCannotBeWrittenIsDetailedWithItsReason)
 {
     test::writeFile(music / "A" / "1.mp3");
