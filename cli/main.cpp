@@ -106,8 +106,7 @@ int Program::usageError(const std::string& message)
 
 bool Program::outputWritten(RunReporter* reporter)
 {
-    out_.flush();
-    if (!out_.failed())
+    if (reporter ? reporter->flushOutput() : (out_.flush(), !out_.failed()))
         return true;
     const std::string text = "could not write to standard output: " + out_.errorText();
     if (reporter)
@@ -235,8 +234,7 @@ void Program::saveErrorLog(RunReporter& reporter, const std::vector<ConversionIs
         // holds what was written before): the log follows what is there.
         std::ostringstream text;
         writeErrorLog(text, issues);
-        stream->write(text.str());
-        stream->flush();
+        reporter.writeRaw(*stream, text.str());
         if (!stream->failed()) {
             reporter.message(what + "; the list is in " + log);
             return;
