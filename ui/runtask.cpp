@@ -36,14 +36,17 @@ class RunTask::Observer : public RunObserver {
   public:
     explicit Observer(RunTask& task) : task_(task) {}
 
-    void phaseChanged(RunPhase phase) override { emit task_.phaseChanged(phase); }
+    // A run may switch phases for every folder, so phases are passed on at the same pace as
+    // the counters.
+    void phaseChanged(RunPhase phase) override
+    {
+        phase_ = phase;
+        passOn();
+    }
     void progressed(const RunProgress& progress) override
     {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastProgress_ < progressInterval)
-            return;
-        lastProgress_ = now;
-        emit task_.progressed(progress);
+        progress_ = progress;
+        passOn();
     }
     void playlistDeleted(const std::string& path) override
     {
@@ -63,8 +66,19 @@ class RunTask::Observer : public RunObserver {
     }
 
   private:
+    void passOn()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - passedOn_ < progressInterval)
+            return;
+        passedOn_ = now;
+        emit task_.progressed(phase_, progress_);
+    }
+
     RunTask& task_;
-    std::chrono::steady_clock::time_point lastProgress_{};
+    RunPhase phase_ = RunPhase::Scanning;
+    RunProgress progress_;
+    std::chrono::steady_clock::time_point passedOn_{};
 };
 
 RunTask::RunTask(JobSettings settings, bool dryRun)
@@ -126,8 +140,10 @@ ProgressDialog::ProgressDialog(RunTask& task, QWidget* owner) : QDialog(owner), 
     // Wide enough for large counters, so the window does not grow while it counts.
     setMinimumWidth(fontMetrics().averageCharWidth() * 48);
 
-    connect(&task, &RunTask::phaseChanged, this, &ProgressDialog::showPhase);
-    connect(&task, &RunTask::progressed, this, &ProgressDialog::showProgress);
+    connect(&task, &RunTask::progressed, this, [this](RunPhase phase, const RunProgress& p) {
+        showPhase(phase);
+        showProgress(p);
+    });
     connect(&task, &RunTask::finished, this, &QDialog::accept);
     showPhase(RunPhase::Scanning);
     showProgress({});

@@ -53,7 +53,7 @@ using JobRunner = std::function<JobStatus(const JobSettings&, JobStats&,
 void setJobRunner(JobRunner runner);
 
 // Runs the job on its own thread. Progress arrives as queued signals on the thread that made
-// the task, at most a few times a second; the outcome is complete once finished() arrived.
+// the task; the outcome is complete once finished() arrived.
 class RunTask : public QObject {
     Q_OBJECT
 
@@ -69,8 +69,8 @@ class RunTask : public QObject {
     const RunOutcome& outcome() const { return outcome_; }
 
   signals:
-    void phaseChanged(zelvoni::RunPhase phase);
-    void progressed(zelvoni::RunProgress progress);
+    // The run's phase and counters, at most ten times a second.
+    void progressed(zelvoni::RunPhase phase, zelvoni::RunProgress progress);
     void finished();
 
   private:
