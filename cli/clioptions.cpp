@@ -85,6 +85,9 @@ po::options_description runOptions()
     po::options_description options("How the run is done and reported", 80, 40);
     // clang-format off
     options.add_options()
+        ("dry-run,n",
+         ("show what the run would do (\"would delete PATH\", \"would write PATH (N entries)\") "
+          "and the summary it would print, but create, delete and write nothing"))
         ("verbose,v",
          "a line for every playlist deleted or written, and every warning, not just the first 10")
         ("quiet,q", "nothing on standard output (warnings and errors still go to standard error)")
@@ -276,8 +279,6 @@ CliOptions parseCommandLine(int argc, const char* const argv[])
 {
     po::options_description all = visibleOptions();
     all.add_options()("music-folder", po::value<std::vector<std::string>>());
-    // Recognised, and refused by the program, until the run can be decided without changes.
-    all.add_options()("dry-run,n", "");
     po::positional_options_description positional;
     positional.add("music-folder", -1);
 
@@ -385,13 +386,15 @@ std::string helpText()
            "Write a value that begins with a dash as --option=VALUE, and a MUSIC_FOLDER that\n"
            "begins with a dash after \"--\".\n"
            "\n"
-           "The summary, and with --verbose a line per action, go to standard\n"
+           "The summary, and with --verbose or --dry-run a line per action, go to standard\n"
            "output; warnings (playlists not written, folders not read, entries the encoding\n"
            "cannot hold, each with its path) and errors go to standard error. On a terminal,\n"
            "standard error also shows a progress line while the run goes on.\n"
            "\n"
-           "An interrupt (Ctrl+C, SIGTERM, SIGHUP) asks the run to stop; the program then\n"
-           "ends by that signal. A second interrupt ends it at once.\n"
+           "An interrupt (Ctrl+C, SIGTERM, SIGHUP) stops the run: during the scan at once,\n"
+           "while writing after the playlist being written. The summary of what was done\n"
+           "ends with \"Run stopped before the end\", and the program ends by the signal.\n"
+           "A second interrupt ends it at once. No playlist is ever left half-written.\n"
            "\n"
            "Exit status:\n"
            "  0   playlists written; the summary is on standard output\n"
