@@ -106,8 +106,8 @@ class ProgressDialog : public QDialog {
     QPushButton* cancelButton_;
 };
 
-// Runs the job (a dry run when `dryRun`) on a worker while a progress dialog over `owner` is up,
-// and returns its outcome.
+// Runs the job (a dry run when `dryRun`) on a worker and returns its outcome. A run that lasts
+// shows a progress dialog over `owner` after a moment; until then the owner takes no input.
 RunOutcome runWithProgress(QWidget* owner, const JobSettings& settings, bool dryRun);
 
 } // namespace zelvoni
