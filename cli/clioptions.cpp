@@ -85,6 +85,9 @@ po::options_description runOptions()
     po::options_description options("How the run is done and reported", 80, 40);
     // clang-format off
     options.add_options()
+        ("dry-run,n",
+         ("show what the run would do (\"would delete PATH\", \"would write PATH (N entries)\") "
+          "and the summary it would print, but create, delete and write nothing"))
         ("verbose,v",
          "a line for every playlist deleted or written, and every warning, not just the first 10")
         ("quiet,q", "nothing on standard output (warnings and errors still go to standard error)")
@@ -190,6 +193,53 @@ std::vector<std::string> splitEmptyAssignments(int argc, const char* const argv[
     return args;
 }
 
+// Boost fills the placeholders of its messages ("%option%", "%canonical_option%", ...) with the
+// argument at fault until none is left, so an argument that holds one, such as
+// "--%canonical_option%", would never end and fill the memory. Arguments therefore reach it with
+// every "%" written as the bytes 01 03 (and every byte 01 as 01 02), and its values and messages
+// come back with "%" again.
+void hidePercentSigns(std::vector<std::string>& args)
+{
+    for (auto& arg : args) {
+        std::string hidden;
+        for (const char c : arg) {
+            if (c == '%')
+                hidden += "\x01\x03";
+            else if (c == '\x01')
+                hidden += "\x01\x02";
+            else
+                hidden += c;
+        }
+        arg = std::move(hidden);
+    }
+}
+
+std::string withPercentSigns(const std::string& text)
+{
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool escape = text[i] == '\x01' && i + 1 < text.size() &&
+                            (text[i + 1] == '\x02' || text[i + 1] == '\x03');
+        if (escape)
+            shown += text[++i] == '\x03' ? '%' : '\x01';
+        else
+            shown += text[i];
+    }
+    return shown;
+}
+
+void restorePercentSigns(po::variables_map& vm)
+{
+    for (auto& entry : vm) {
+        boost::any& value = entry.second.value();
+        if (auto* single = boost::any_cast<std::string>(&value))
+            *single = withPercentSigns(*single);
+        else if (auto* list = boost::any_cast<std::vector<std::string>>(&value))
+            for (auto& item : *list)
+                item = withPercentSigns(item);
+    }
+}
+
 void refuseBoth(const po::variables_map& vm, const char* first, const char* second)
 {
     if (vm.count(first) && vm.count(second))
@@ -229,8 +279,6 @@ CliOptions parseCommandLine(int argc, const char* const argv[])
 {
     po::options_description all = visibleOptions();
     all.add_options()("music-folder", po::value<std::vector<std::string>>());
-    // Recognised, and refused by the program, until the run can be decided without changes.
-    all.add_options()("dry-run,n", "");
     po::positional_options_description positional;
     positional.add("music-folder", -1);
 
@@ -238,17 +286,20 @@ CliOptions parseCommandLine(int argc, const char* const argv[])
     // are added.
     const int style = po::command_line_style::unix_style & ~po::command_line_style::allow_guessing;
 
+    std::vector<std::string> args = splitEmptyAssignments(argc, argv);
+    hidePercentSigns(args);
     po::variables_map vm;
     try {
-        po::store(po::command_line_parser(splitEmptyAssignments(argc, argv))
+        po::store(po::command_line_parser(args)
                       .options(all)
                       .positional(positional)
                       .style(style)
                       .run(),
                   vm);
     } catch (const po::error& e) {
-        throw UsageError(e.what());
+        throw UsageError(withPercentSigns(e.what()));
     }
+    restorePercentSigns(vm);
 
     CliOptions options;
     options.help = vm.count("help") > 0;
@@ -335,13 +386,15 @@ std::string helpText()
            "Write a value that begins with a dash as --option=VALUE, and a MUSIC_FOLDER that\n"
            "begins with a dash after \"--\".\n"
            "\n"
-           "The summary, and with --verbose a line per action, go to standard\n"
+           "The summary, and with --verbose or --dry-run a line per action, go to standard\n"
            "output; warnings (playlists not written, folders not read, entries the encoding\n"
            "cannot hold, each with its path) and errors go to standard error. On a terminal,\n"
            "standard error also shows a progress line while the run goes on.\n"
            "\n"
-           "An interrupt (Ctrl+C, SIGTERM, SIGHUP) asks the run to stop; the program then\n"
-           "ends by that signal. A second interrupt ends it at once.\n"
+           "An interrupt (Ctrl+C, SIGTERM, SIGHUP) stops the run: during the scan at once,\n"
+           "while writing after the playlist being written. The summary of what was done\n"
+           "ends with \"Run stopped before the end\", and the program ends by the signal.\n"
+           "A second interrupt ends it at once. No playlist is ever left half-written.\n"
            "\n"
            "Exit status:\n"
            "  0   playlists written; the summary is on standard output\n"

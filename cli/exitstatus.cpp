@@ -6,8 +6,11 @@ int exitStatusFor(const RunOutcome& o)
 {
     switch (o.status) {
     case JobStatus::Ok:
-    case JobStatus::Stopped:
         break;
+    case JobStatus::Stopped:
+        // Only a signal stops a run of this program, and the process then ends by it; a run
+        // that stopped for any other reason did not do what was asked.
+        return kExitInternal;
     case JobStatus::Busy:
         return kExitBusy;
     default:

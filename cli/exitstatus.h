@@ -31,7 +31,8 @@ struct RunOutcome {
 // The exit status for `outcome`. A refusal keeps its status number (Busy has 75); of a run that
 // went through, missing files (73) count before unread folders (66), and those before lost output
 // (74): the status says first what happened to the music folder, and every one of them has its
-// message on standard error. A stopped run ends by its signal instead (see SignalStop).
+// message on standard error. A stopped run ends by its signal instead (see SignalStop); should
+// it get here, it is an internal error.
 int exitStatusFor(const RunOutcome& outcome);
 
 } // namespace zelvoni

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <exception>
+#include <sstream>
 #include <unistd.h>
 
 namespace fs = boost::filesystem;
@@ -75,6 +76,8 @@ class Program {
                   const std::vector<ConversionIssue>& issues);
     void saveErrorLog(RunReporter& reporter, const std::vector<ConversionIssue>& issues,
                       bool& failed);
+    // The channel of standard output or standard error when `path` names it, else null.
+    OutputChannel* standardStream(const std::string& path);
     // True when standard output took everything; otherwise says so on standard error.
     bool outputWritten(RunReporter* reporter);
 
@@ -84,6 +87,17 @@ class Program {
     JobSettings job_;
 };
 
+OutputChannel* Program::standardStream(const std::string& path)
+{
+    for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"})
+        if (path == name)
+            return &out_;
+    for (const char* name : {"/dev/stderr", "/dev/fd/2", "/proc/self/fd/2"})
+        if (path == name)
+            return &err_;
+    return nullptr;
+}
+
 int Program::usageError(const std::string& message)
 {
     err_.write("zelvoni-cli: " + message + "\nTry 'zelvoni-cli --help' for more information.\n");
@@ -92,8 +106,7 @@ int Program::usageError(const std::string& message)
 
 bool Program::outputWritten(RunReporter* reporter)
 {
-    out_.flush();
-    if (!out_.failed())
+    if (reporter ? reporter->flushOutput() : (out_.flush(), !out_.failed()))
         return true;
     const std::string text = "could not write to standard output: " + out_.errorText();
     if (reporter)
@@ -120,13 +133,11 @@ int Program::run(int argc, char* argv[])
         if (options_.errorLog)
             checkErrorLogPath(*options_.errorLog);
         if (!options_.noSettings)
-            settings = options_.settingsFile ? readSettingsFile(*options_.settingsFile, true)
-                                             : readSettingsFile(iniFilePath(), false);
+            settings = options_.settingsFile ? readSavedSettings(*options_.settingsFile, true)
+                                             : readSavedSettings(iniFilePath(), false);
     } catch (const UsageError& e) {
         return usageError(e.what());
     }
-    if (options_.dryRun)
-        return usageError("--dry-run is not available in this build yet");
     applyOptions(options_, settings);
     job_ = toJobSettings(settings);
     if (options_.jobs)
@@ -218,7 +229,18 @@ void Program::saveErrorLog(RunReporter& reporter, const std::vector<ConversionIs
         return;
     }
     std::string error;
-    if (saveErrorLogFile(log, issues, &error)) {
+    if (OutputChannel* stream = standardStream(log)) {
+        // The program's own stream, wherever it goes (a pipe, a terminal, a file that already
+        // holds what was written before): the log follows what is there.
+        std::ostringstream text;
+        writeErrorLog(text, issues);
+        reporter.writeRaw(*stream, text.str());
+        if (!stream->failed()) {
+            reporter.message(what + "; the list is in " + log);
+            return;
+        }
+        error = stream->errorText();
+    } else if (saveErrorLogFile(log, issues, &error)) {
         reporter.message(what + "; the list is in " + log);
         return;
     }

@@ -106,6 +106,21 @@ void RunReporter::outputLine(const std::string& text)
         writeOutLine(text);
 }
 
+void RunReporter::writeRaw(OutputChannel& channel, const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    out_.flush();
+    channel.write(text);
+    channel.flush();
+}
+
+bool RunReporter::flushOutput()
+{
+    std::lock_guard lock(mutex_);
+    out_.flush();
+    return !out_.failed();
+}
+
 void RunReporter::finish()
 {
     std::lock_guard lock(mutex_);

@@ -44,6 +44,11 @@ class RunReporter : public RunObserver {
     void message(const std::string& text);
     // A line of standard output (nothing with quiet).
     void outputLine(const std::string& text);
+    // `text` as it is, on standard output or standard error, even with quiet: what the user
+    // sent there (an error log named /dev/stdout).
+    void writeRaw(OutputChannel& channel, const std::string& text);
+    // Writes out what standard output holds; false when standard output failed, now or before.
+    bool flushOutput();
 
     // Ends the run's display: erases the progress line and says how many warnings were not
     // listed. Call once, after the run.
@@ -61,7 +66,9 @@ class RunReporter : public RunObserver {
     void eraseProgress();
     std::string progressText() const;
 
-    std::mutex mutex_; // the signal thread writes notes while the run reports
+    // Guards both channels and the display: the signal thread writes notes while the run
+    // reports and the program prints its summary.
+    std::mutex mutex_;
     OutputChannel& out_;
     OutputChannel& err_;
     ReportOptions options_;

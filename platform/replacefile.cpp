@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <string>
 
 namespace zelvoni::platform {
@@ -58,7 +60,10 @@ error_code followLinks(fs::path& file)
 }
 
 // Temporary files of `name` are called ".NAME.tmp-" and eight random characters.
-std::string temporaryPrefix(const std::string& name) { return "." + name + ".tmp-"; }
+std::string temporaryPrefix(const std::string& name)
+{
+    return "." + name + ".tmp-";
+}
 constexpr std::size_t randomLength = 8;
 
 std::string temporaryName(const std::string& prefix)
@@ -76,7 +81,7 @@ void removeAbandonedTemporaries(int folder, const std::string& prefix)
     DirStream stream(::fdopendir(listed.get()));
     if (!stream)
         return;
-    listed.release();  // the stream owns it now
+    listed.release(); // the stream owns it now
     while (const dirent* entry = ::readdir(stream.get())) {
         const std::string_view name(entry->d_name);
         if (!name.starts_with(prefix) || name.size() != prefix.size() + randomLength)
@@ -118,7 +123,7 @@ error_code nameTemporary(int fd, int folder, const std::string& prefix, std::str
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = temporaryName(prefix);
         int linked = ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno == ENOENT)  // no /proc: the direct way, which needs privileges
+        if (linked != 0 && errno == ENOENT) // no /proc: the direct way, which needs privileges
             linked = ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH);
         if (linked == 0) {
             temporary = name;
@@ -141,7 +146,7 @@ error_code replaceRegular(const fs::path& file, const struct stat* old, std::str
         return lastSystemError();
 
     const std::string prefix = temporaryPrefix(name);
-    std::string temporary;  // the new file's name while it has one
+    std::string temporary; // the new file's name while it has one
     UniqueFd fd = createTemporary(folder.get(), prefix, temporary);
     if (!fd)
         return lastSystemError();
@@ -188,6 +193,41 @@ error_code replaceRegular(const fs::path& file, const struct stat* old, std::str
     return {};
 }
 
+// Keeps SIGPIPE from ending the process while this thread writes into a pipe whose reader may
+// go away: the write then fails with EPIPE, which is reported like any other error.
+class SigpipeBlocker {
+  public:
+    SigpipeBlocker()
+    {
+        sigemptyset(&sigpipe_);
+        sigaddset(&sigpipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        blocked_ = pthread_sigmask(SIG_BLOCK, &sigpipe_, &previous_) == 0;
+    }
+    ~SigpipeBlocker()
+    {
+        if (!blocked_)
+            return;
+        // A SIGPIPE raised by our own write is taken away before the old mask returns.
+        if (!wasPending_) {
+            const timespec now{0, 0};
+            while (sigtimedwait(&sigpipe_, nullptr, &now) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeBlocker(const SigpipeBlocker&) = delete;
+    SigpipeBlocker& operator=(const SigpipeBlocker&) = delete;
+
+  private:
+    sigset_t sigpipe_{};
+    sigset_t previous_{};
+    bool wasPending_ = false;
+    bool blocked_ = false;
+};
+
 error_code writeInPlace(const fs::path& file, std::string_view content)
 {
     // Non-blocking open: a FIFO without a reader fails with ENXIO instead of waiting for one.
@@ -197,18 +237,19 @@ error_code writeInPlace(const fs::path& file, std::string_view content)
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0)
         return lastSystemError();
-    if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))  // it changed since it was looked at
+    if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) // it changed since it was looked at
         return errc::make_error_code(errc::device_or_resource_busy);
     // Blocking writes from here on, so that a slow reader still gets everything.
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         return lastSystemError();
+    const SigpipeBlocker noSigpipe;
     if (const error_code error = writeAll(fd.get(), content))
         return error;
     return fd.close();
 }
 
-}  // namespace
+} // namespace
 
 error_code replaceFile(const fs::path& requested, std::string_view content)
 {
@@ -228,6 +269,9 @@ error_code replaceFile(const fs::path& requested, std::string_view content)
     return writeInPlace(file, content);
 }
 
-void setReplaceStepHook(ReplaceStepHook hook) { stepHook = hook; }
+void setReplaceStepHook(ReplaceStepHook hook)
+{
+    stepHook = hook;
+}
 
 } // namespace zelvoni::platform

@@ -17,7 +17,8 @@ namespace zelvoni::platform {
 // - a symbolic link (or a chain of them, the last one possibly dangling): the file the links
 //   lead to is replaced that way; the links stay as they are.
 // - a device, a FIFO or another file that is not regular: the content is written into it and
-//   nothing is replaced. A FIFO that no process is reading fails at once (ENXIO), never waits.
+//   nothing is replaced. A FIFO that no process is reading fails at once (ENXIO), never waits;
+//   one whose reader goes away fails with EPIPE instead of ending the process with SIGPIPE.
 // - a folder: refused (EISDIR).
 // Returns the system's reason when it fails; a replaced file is then unchanged.
 //
@@ -28,11 +29,11 @@ boost::system::error_code replaceFile(const boost::filesystem::path& file,
 
 // The steps of a replacement, for tests that stop a process between two of them.
 enum class ReplaceStep {
-    TemporaryCreated,  // the new file exists, still empty
+    TemporaryCreated, // the new file exists, still empty
     ContentWritten,
     ContentSynced,
-    TemporaryNamed,    // the new file has its temporary name, just before the rename
-    Renamed,           // the new file holds the name; the folder is not synced yet
+    TemporaryNamed, // the new file has its temporary name, just before the rename
+    Renamed,        // the new file holds the name; the folder is not synced yet
     Done,
 };
 

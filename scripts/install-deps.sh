@@ -9,6 +9,8 @@ packages=(
   libboost-dev libboost-filesystem-dev libboost-program-options-dev
   libtag1-dev
   qt6-base-dev
+  # Qt Linguist's tools build the translations; Qt's own translations show its dialogs' texts
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgtest-dev libgmock-dev
   # encoders that make the tagged media fixtures of the tests and benchmarks
   lame flac vorbis-tools
@@ -19,6 +21,8 @@ packages=(
   xdg-utils
   # kills a run half-way through a playlist in the tests
   strace
+  # setpriv, with which tests run as root drop to an unprivileged user
+  util-linux
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package zelvoni_<version>_<arch>.deb from a Release build: installed to
-# /usr, stripped, its dependencies read from the binaries. Installs what the build needs first.
+# /usr, hardened and stripped, its dependencies read from the binaries. Installs what the build
+# needs first.
 # Usage: scripts/package.sh [OUTPUT_FOLDER]   (default: the current folder)
 #   then:  sudo apt-get install ./zelvoni_*.deb
 set -euo pipefail
@@ -9,7 +10,13 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 build=build-package
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZELVONI_BUILD_TESTS=OFF >/dev/null
+# The hardening every Debian package is built with: stack protector, fortified C library calls,
+# position-independent code, and relocations made read-only at start.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZELVONI_BUILD_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 mkdir -p "$out"
 (cd "$build" && cpack -G DEB -B "$out/.zelvoni-package")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Zelvoni and starts its dialog, passing the given arguments on
-# (the dialog itself takes none; Qt's own options such as -platform work).
+# (a music folder, --help or --version; Qt's own options such as -platform work too).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

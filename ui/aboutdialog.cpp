@@ -1,18 +1,15 @@
 #include "ui/aboutdialog.h"
 
 #include "buildinfo.h"
-#include "settings/inioptionstore.h"
 #include "ui/dialogutils.h"
-#include "ui/placeholders.h"
-#include "ui/versioninfo.h"
 
 #include <QFocusEvent>
+#include <QIcon>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -23,38 +20,16 @@ namespace zelvoni {
 
 namespace {
 
-constexpr char kHeadingTemplate[] = "$(name) v$(ver)\n$(descr)\n$(copy)";
-
-// The heading: the template filled from the executable's version block; the template itself
-// when the block cannot be read.
-QString headingText()
-{
-    VersionInfo info;
-    if (!info.load(modulePath()))
-        return kHeadingTemplate;
-    PlaceholderMap values;
-    values["name"] = info.stringValue("ProductName");
-    values["ver"] = formatFileVersion(info.fileVersion());
-    values["descr"] = info.stringValue("FileDescription");
-    values["copy"] = info.stringValue("LegalCopyright");
-    return fromNativeText(expandPlaceholders(kHeadingTemplate, values));
-}
-
 // One line of the library list: the name and version, linked to the home page.
-QString libraryLine(const char* address, const char* name, const std::string& version)
+QString libraryLine(const char* address, const QString& name, const QString& version)
 {
     return QString("&nbsp;&nbsp;&nbsp;&nbsp;<a href=\"%1\">%2 %3</a>")
-        .arg(address, name, QString::fromStdString(version).toHtmlEscaped());
+        .arg(address, name.toHtmlEscaped(), version.toHtmlEscaped());
 }
 
-QString librariesText()
+QString threeParts(unsigned major, unsigned minor, unsigned patch)
 {
-    const std::string boost = formatLibraryVersion(BOOST_VERSION / 100000,
-                                                   BOOST_VERSION / 100 % 1000, BOOST_VERSION % 100);
-    const std::string taglib =
-        formatLibraryVersion(TAGLIB_MAJOR_VERSION, TAGLIB_MINOR_VERSION, TAGLIB_PATCH_VERSION);
-    return "Libraries used:<br>" + libraryLine("https://www.boost.org/", "Boost", boost) + "<br>" +
-           libraryLine("https://taglib.org/", "taglib", taglib);
+    return QString("%1.%2.%3").arg(major).arg(minor).arg(patch);
 }
 
 // A label of links that selects its first link (or its last, with Shift+Tab) when tabbed into,
@@ -72,18 +47,10 @@ class LinkLabel : public QLabel {
     }
 };
 
-// Control ids of the dialog, by which tests and the code find its controls.
-constexpr int IDC_ABOUT_INFO = 1029;
-constexpr int IDC_ABOUT_ICON = 1031;
-constexpr int IDC_ABOUT_LIBRARIES = 1034;
-constexpr int IDC_ABOUT_LABELS = 1035;
-constexpr int IDC_ABOUT_HEADING = 1036;
-constexpr int IDOK = 1;
-
-QLabel* plainLabel(int id, const char* name, const QString& text, Qt::Alignment alignment)
+QLabel* plainLabel(const char* name, const QString& text, Qt::Alignment alignment)
 {
     auto* label = new QLabel(text);
-    setControlId(label, id, name);
+    label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment | Qt::AlignTop);
     return label;
@@ -91,26 +58,56 @@ QLabel* plainLabel(int id, const char* name, const QString& text, Qt::Alignment 
 
 } // namespace
 
+QString versionText(unsigned major, unsigned minor, unsigned patch, unsigned tweak)
+{
+    QString text = QString("%1.%2").arg(major).arg(minor);
+    if (patch != 0 || tweak != 0)
+        text += QString(".%1").arg(patch);
+    if (tweak != 0)
+        text += QString(".%1").arg(tweak);
+    return text;
+}
+
+QString AboutDialog::heading()
+{
+    return QString("%1 v%2\n%3\n%4")
+        .arg(ZELVONI_PRODUCT_NAME,
+             versionText(ZELVONI_VERSION_MAJOR, ZELVONI_VERSION_MINOR, ZELVONI_VERSION_PATCH,
+                         ZELVONI_VERSION_TWEAK),
+             tr("Automatic playlist generator"), ZELVONI_COPYRIGHT);
+}
+
+QString AboutDialog::libraries()
+{
+    return tr("Libraries used:") + "<br>" +
+           libraryLine("https://www.boost.org/", "Boost",
+                       threeParts(BOOST_VERSION / 100000, BOOST_VERSION / 100 % 1000,
+                                  BOOST_VERSION % 100)) +
+           "<br>" +
+           libraryLine("https://taglib.org/", "taglib",
+                       threeParts(TAGLIB_MAJOR_VERSION, TAGLIB_MINOR_VERSION,
+                                  TAGLIB_PATCH_VERSION)) +
+           "<br>" + libraryLine("https://www.qt.io/", "Qt", qVersion());
+}
+
 AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner)
 {
-    setObjectName("IDD_ABOUT");
-    setWindowTitle("About");
+    setObjectName("aboutDialog");
+    setWindowTitle(tr("About"));
 
-    // The icon at 48 pixels; without it the picture keeps its frame.
+    // The icon at 48 pixels (more on a scaled screen); without it the picture keeps its frame.
     auto* icon = new QLabel;
-    setControlId(icon, IDC_ABOUT_ICON, "IDC_ABOUT_ICON");
+    icon->setObjectName("iconLabel");
     icon->setAlignment(Qt::AlignCenter);
     icon->setMinimumSize(56, 52);
-    initResources();
-    const QPixmap pixmap(":/icons/app-48.png");
+    const QPixmap pixmap = programIcon().pixmap(QSize(48, 48), devicePixelRatioF());
     if (pixmap.isNull())
         icon->setFrameShape(QFrame::Box);
     else
-        icon->setPixmap(pixmap.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        icon->setPixmap(pixmap);
 
-    auto* heading =
-        plainLabel(IDC_ABOUT_HEADING, "IDC_ABOUT_HEADING", headingText(), Qt::AlignLeft);
-    heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* headingLabel = plainLabel("headingLabel", heading(), Qt::AlignLeft);
+    headingLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -118,9 +115,12 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner)
 
     // Captions and values line up line by line: both labels use the same font and start at
     // the top.
-    auto* labels = plainLabel(IDC_ABOUT_LABELS, "IDC_ABOUT_LABELS",
-                              "Release date:\nBuild info:\nLicense:\nContact:", Qt::AlignRight);
-    auto* info = plainLabel(IDC_ABOUT_INFO, "IDC_ABOUT_INFO",
+    auto* captions = plainLabel("captionsLabel",
+                                QStringList{tr("Release date:"), tr("Build info:"),
+                                            tr("License:"), tr("Contact:")}
+                                    .join('\n'),
+                                Qt::AlignRight);
+    auto* info = plainLabel("infoLabel",
                             QString::fromUtf8(ZELVONI_RELEASE_DATE "\n" ZELVONI_BUILD_INFO
                                                                    "\n" ZELVONI_LICENSE
                                                                    "\n" ZELVONI_CONTACT),
@@ -129,30 +129,31 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner)
     info->setFocusPolicy(Qt::StrongFocus);
 
     // Tab reaches each link and Enter opens it, as does a click.
-    auto* libraries = new LinkLabel(librariesText());
-    setControlId(libraries, IDC_ABOUT_LIBRARIES, "IDC_ABOUT_LIBRARIES");
-    libraries->setTextFormat(Qt::RichText);
-    libraries->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    libraries->setOpenExternalLinks(false);
-    libraries->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    connect(libraries, &QLabel::linkActivated, this, &AboutDialog::openLink);
+    auto* librariesLabel = new LinkLabel(libraries());
+    librariesLabel->setObjectName("librariesLabel");
+    librariesLabel->setTextFormat(Qt::RichText);
+    librariesLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                            Qt::LinksAccessibleByKeyboard);
+    librariesLabel->setOpenExternalLinks(false);
+    librariesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(librariesLabel, &QLabel::linkActivated, this, &AboutDialog::openLink);
 
     auto* librariesFrame = new QFrame;
     librariesFrame->setFrameShape(QFrame::StyledPanel);
     librariesFrame->setFrameShadow(QFrame::Sunken);
     auto* librariesLayout = new QVBoxLayout(librariesFrame);
-    librariesLayout->addWidget(libraries);
+    librariesLayout->addWidget(librariesLabel);
 
-    auto* ok = new QPushButton("OK");
-    setControlId(ok, IDOK, "IDOK");
+    auto* ok = new QPushButton(tr("&OK"));
+    ok->setObjectName("okButton");
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* top = new QHBoxLayout;
     top->addWidget(icon, 0, Qt::AlignTop);
-    top->addWidget(heading, 1);
+    top->addWidget(headingLabel, 1);
     auto* facts = new QHBoxLayout;
-    facts->addWidget(labels);
+    facts->addWidget(captions);
     facts->addWidget(info, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -166,24 +167,15 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner)
     layout->addWidget(librariesFrame);
     layout->addLayout(buttons);
 
-    setTabOrder(info, libraries);
-    setTabOrder(libraries, ok);
+    setTabOrder(info, librariesLabel);
+    setTabOrder(librariesLabel, ok);
     ok->setFocus();
-}
-
-void AboutDialog::showEvent(QShowEvent* event)
-{
-    // Placed here rather than at construction, so the owner's current place counts; the window
-    // is not on screen yet, so it does not jump.
-    if (!event->spontaneous())
-        centerOnParent(this);
-    QDialog::showEvent(event);
 }
 
 void AboutDialog::openLink(const QString& address)
 {
     if (!openUrl(QUrl(address)))
-        showError(this, "Could not launch URL in default browser.");
+        showError(this, tr("Could not launch URL in default browser."));
 }
 
 void showAboutDialog(QWidget* owner)

@@ -1,19 +1,21 @@
-// Small helpers both dialogs use, with seams that tests replace: message boxes, the folder
+// Small helpers the dialogs share, with seams that tests replace: message boxes, the folder
 // browser and the opening of addresses and files go through one function each.
 #pragma once
 
-#include <QEvent>
-#include <QList>
+#include <QIcon>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
-#include <vector>
+#include <utility>
 
 class QComboBox;
+class QLocale;
+class QLineEdit;
 class QWidget;
 
 namespace zelvoni {
@@ -22,7 +24,17 @@ namespace zelvoni {
 // live in a static library; calling it again does no harm.
 void initResources();
 
-// ---- Text conversion between Qt and the core -------------------------------------------------
+// Where the program's translations are looked for: "translations" beside the executable, then
+// share/zelvoni/translations beside its bin folder.
+QStringList translationFolders();
+
+// Shows the program's texts, and Qt's own, in the language of `locale` from now on; English
+// (the texts of the source) stays where there is no translation. False when the program has no
+// translation for that language.
+bool installTranslations(const QLocale& locale, const QStringList& folders = translationFolders());
+
+// The program's icon: the desktop theme's, else the program's own artwork.
+QIcon programIcon();
 
 // The core keeps text in std::string as UTF-8 and paths as the file system's bytes.
 QString fromNativeText(const std::string& text);
@@ -30,51 +42,23 @@ std::string toNativeText(const QString& text);
 QString fromNativePath(const std::string& path);
 std::string toNativePath(const QString& path);
 
-// ---- Controls by id --------------------------------------------------------------------------
+// Appends an item that carries its value as item data. A list whose values are stored must not
+// silently lose an item, so a refused one throws std::runtime_error("could not add combo
+// string").
+void addItem(QComboBox* box, const QString& text, int value);
 
-// Gives `control` its identifier: `name` becomes its objectName and `id` the number by which
-// dialogItem and the functions below find it.
-void setControlId(QWidget* control, int id, const char* name);
+// addItem for each item, in order; the values are enumerators or integers.
+template <class Value>
+void addItems(QComboBox* box, std::initializer_list<std::pair<QString, Value>> items)
+{
+    for (const auto& [text, value] : items)
+        addItem(box, text, static_cast<int>(value));
+}
 
-// The control of `dialog` with the given id, or nullptr.
-QWidget* dialogItem(const QWidget* dialog, int id);
-
-// The text of a window or control: a line edit's, button's or label's text, a combo box's
-// current item, a top-level window's title. Empty for nullptr.
-QString windowText(const QWidget* window);
-
-// Sets what windowText reads; false when `window` is nullptr or has no text of its own.
-bool putWindowText(QWidget* window, const QString& text);
-
-// windowText and putWindowText for the control with the given id; an unknown id reads as "".
-QString itemText(const QWidget* dialog, int id);
-void putItemText(QWidget* dialog, int id, const QString& text);
-
-// The index of the selected item of a combo box, or -1 when nothing (or no combo box) is there.
-int comboSelection(const QWidget* dialog, int id);
-
-// Fills a combo box whose item indices matter (they are stored and passed on), so an item that
-// the box does not take is an error rather than a shifted list.
-class ComboBox {
-  public:
-    explicit ComboBox(QComboBox* box) : box_(box) {}
-
-    // Appends one item; throws std::runtime_error("could not add combo string") when the box
-    // did not take it.
-    ComboBox& add(const QString& text);
-    void addAll(const QStringList& texts);
-
-  private:
-    QComboBox* box_;
-};
-
-// ---- Windows ---------------------------------------------------------------------------------
-
-// Moves a window so that it is centred over its parent window, keeping its size, then back
-// inside the screen if that pushed it partly off. A window without a parent is left alone.
-void centerOnParent(QWidget* window);
-
-// ---- Folder browser --------------------------------------------------------------------------
+// Lets `field` take a folder dragged from a file manager: the first dropped item replaces the
+// text when it is a local folder (links followed); anything else is ignored, and dropped text
+// is never inserted.
+void acceptFolderDrops(QLineEdit* field);
 
 // Asks for a folder, opening on `initial`; returns the chosen folder or "" when cancelled.
 using FolderBrowser = std::function<QString(const QString& initial, QWidget* owner)>;
@@ -84,46 +68,24 @@ void setFolderBrowser(FolderBrowser browser);
 
 QString browseForFolder(const QString& initial, QWidget* owner);
 
-// ---- Dropped folders -------------------------------------------------------------------------
-
-// What a drop target sends to its dialog when something is dropped on it: the control's id and
-// the dropped items in the order the drag source gave them.
-class FolderDropEvent : public QEvent {
-  public:
-    FolderDropEvent(int controlId, QList<QUrl> urls);
-
-    static QEvent::Type eventType();
-
-    int controlId() const { return controlId_; }
-    const QList<QUrl>& urls() const { return urls_; }
-
-  private:
-    int controlId_;
-    QList<QUrl> urls_;
+// What a message box shows; `details` is the text of its expandable details area, if any.
+struct Message {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString caption;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QString details;
 };
 
-// Lets the control with the given id accept dropped files and folders and hand them on to
-// `dialog` as a FolderDropEvent, sent synchronously. The control never sees the drop itself, so
-// a line edit no longer takes dropped text. False when there is no such control.
-bool makeDropTarget(QWidget* dialog, int id);
-
-// The local paths of dropped items, in drop order; an item that is not a local file gives "".
-std::vector<std::string> droppedFiles(const QList<QUrl>& urls);
-
-// ---- Message boxes and opening ---------------------------------------------------------------
-
 // Shows a modal message box and returns the button the user chose.
-using MessageBoxHandler = std::function<QMessageBox::StandardButton(
-    QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text,
-    QMessageBox::StandardButtons buttons)>;
+using MessageBoxHandler = std::function<QMessageBox::StandardButton(QWidget* owner,
+                                                                    const Message& message)>;
 
 // Replaces how message boxes are shown (tests answer them here); an empty handler restores the
 // real QMessageBox.
 void setMessageBoxHandler(MessageBoxHandler handler);
 
-QMessageBox::StandardButton showMessage(QWidget* owner, QMessageBox::Icon icon,
-                                        const QString& caption, const QString& text,
-                                        QMessageBox::StandardButtons buttons);
+QMessageBox::StandardButton showMessage(QWidget* owner, const Message& message);
 
 // A modal box owned by `owner` with the text, the caption "Error", the error icon and OK.
 void showError(QWidget* owner, const QString& text);

@@ -3,6 +3,7 @@
 #include "engine/errorlog.h"
 #include "ui/dialogutils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 
@@ -61,7 +62,7 @@ void saveErrorLog(QWidget* owner, const std::vector<ConversionIssue>& issues)
     if (!saveErrorLogFile(toNativePath(chosen), issues, &reason))
         showError(
             owner,
-            QString("Could not write the error log %1:\n%2").arg(chosen, fromNativeText(reason)));
+            QCoreApplication::translate("zelvoni", "Could not write the error log %1:\n%2").arg(chosen, fromNativeText(reason)));
 }
 
 } // namespace zelvoni

@@ -1,17 +1,38 @@
 // zelvoni: the dialog that writes playlists for a music collection.
+#include "ui/commandline.h"
 #include "ui/dialogutils.h"
 #include "ui/maindialog.h"
 
 #include <QApplication>
+#include <QLocale>
 
+#include <cstdio>
 #include <exception>
+#include <memory>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    zelvoni::initResources();
+    zelvoni::setApplicationFacts();
+    // --help and --version are answered without the window system, so they work without a
+    // display too.
+    std::unique_ptr<QCoreApplication> app;
+    if (zelvoni::onlyAsksForText(argc, argv))
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    zelvoni::installTranslations(QLocale());
+
+    const zelvoni::CommandLine command = zelvoni::parseCommandLine(app->arguments());
+    if (command.exitCode) {
+        std::fputs(command.output.toLocal8Bit().constData(),
+                   *command.exitCode == 0 ? stdout : stderr);
+        return *command.exitCode;
+    }
     try {
         zelvoni::MainDialog dialog;
+        if (!command.folder.isEmpty())
+            dialog.setSourceFolder(command.folder);
+        dialog.show();
         // 2 after every ordinary close.
         return dialog.exec();
     } catch (const std::exception& e) {

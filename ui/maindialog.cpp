@@ -1,14 +1,14 @@
 #include "ui/maindialog.h"
 
 #include "ui/aboutdialog.h"
-#include "ui/buttoncommands.h"
-#include "ui/controlids.h"
 #include "ui/dialogutils.h"
+#include "ui/previewdialog.h"
+#include "ui/runreport.h"
+#include "ui/runtask.h"
 
-#include "engine/job.h"
+#include "ordering/sortkey.h"
 #include "settings/inioptionstore.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,78 +17,61 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include <boost/filesystem/operations.hpp>
-
 #include <exception>
+#include <utility>
 
 namespace zelvoni {
 
 namespace {
 
-// Keeps the wait cursor up while a run blocks the dialog.
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-void enableEntries(QWidget* dialog, std::initializer_list<ControlEntry> entries, bool enabled)
+// A caption above its control, optionally with a control below (a Reverse box) or beside it (a
+// browse button).
+QVBoxLayout* captioned(QLabel* label, QWidget* control, QWidget* below = nullptr,
+                       QWidget* beside = nullptr)
 {
-    for (const ControlEntry& entry : entries) {
-        QWidget* control = dialogItem(dialog, entry.id);
-        if (!control)
-            continue;
-        if (entry.relation == ControlRelation::Self) {
-            control->setEnabled(enabled);
-            continue;
-        }
-        // The label that captions a control is the one whose buddy it is.
-        const auto labels = dialog->findChildren<QLabel*>();
-        for (QLabel* label : labels)
-            if (label->buddy() == control)
-                label->setEnabled(enabled);
-    }
-}
-
-QLabel* makeLabel(const char* text, QWidget* buddy)
-{
-    auto* label = new QLabel(QString::fromUtf8(text));
-    label->setBuddy(buddy);
-    return label;
-}
-
-// A caption above its control.
-QVBoxLayout* captioned(QLabel* label, QWidget* control, QWidget* below = nullptr)
-{
+    label->setBuddy(control);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     column->addWidget(label);
-    column->addWidget(control);
+    if (beside) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(control);
+        row->addWidget(beside);
+        column->addLayout(row);
+    } else {
+        column->addWidget(control);
+    }
     if (below)
         column->addWidget(below);
     return column;
 }
 
+void select(QComboBox* box, int value)
+{
+    box->setCurrentIndex(box->findData(value));
+}
+
+int selected(const QComboBox* box)
+{
+    return box->currentData().toInt();
+}
+
+// The desktop theme's open-folder icon, else the program's own at 16 and 32 pixels (so it stays
+// sharp at a scale factor of 2).
+QIcon browseIcon()
+{
+    QIcon own;
+    for (const char* file : {":/icons/browse-16.png", ":/icons/browse-32.png"})
+        own.addFile(QString::fromLatin1(file));
+    return QIcon::fromTheme("folder-open", own);
+}
+
 } // namespace
-
-void enableIfSelected(QWidget* dialog, int listId, int index,
-                      std::initializer_list<ControlEntry> entries)
-{
-    enableEntries(dialog, entries, comboSelection(dialog, listId) == index);
-}
-
-void enableUnlessSelected(QWidget* dialog, int listId, int index,
-                          std::initializer_list<ControlEntry> entries)
-{
-    enableEntries(dialog, entries, comboSelection(dialog, listId) != index);
-}
 
 MainDialog::MainDialog(QWidget* parent) : QDialog(parent)
 {
@@ -96,23 +79,20 @@ MainDialog::MainDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle("Zelvoni");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QIcon icon;
-    for (const char* file : {":/icons/app-16.png", ":/icons/app-32.png", ":/icons/app-48.png"})
-        icon.addFile(QString::fromLatin1(file));
-    setWindowIcon(icon);
+    setWindowIcon(programIcon());
 
     buildControls();
-    loadSettings();
+    const SettingsFile file = readSettingsFile(iniFilePath());
+    setSettings(file.settings);
+    if (file.state == SettingsFile::Refused)
+        settingsRefusal_ = tr("The settings file %1 could not be read: %2\n"
+                              "The dialog starts with the default settings.")
+                               .arg(fromNativePath(iniFilePath()), fromNativeText(file.reason));
 
-    makeDropTarget(this, IDC_EDIT_SOURCE);
-    makeDropTarget(this, IDC_EDIT_CUSTOM_FOLDER);
-
-    connect(qobject_cast<QComboBox*>(dialogItem(this, IDC_COMBO_SAVE_TO)),
-            &QComboBox::currentIndexChanged, this, &MainDialog::applySaveToRule);
-    connect(qobject_cast<QComboBox*>(dialogItem(this, IDC_COMBO_NAME)),
-            &QComboBox::currentIndexChanged, this, &MainDialog::applyNameRule);
-
-    dialogItem(this, IDC_EDIT_SOURCE)->setFocus();
+    connect(saveToCombo_, &QComboBox::currentIndexChanged, this,
+            &MainDialog::applyEnablingRules);
+    connect(nameCombo_, &QComboBox::currentIndexChanged, this, &MainDialog::applyEnablingRules);
+    sourceEdit_->setFocus();
 
     // The dialog keeps the height its contents need; only the fields grow when it is widened.
     adjustSize();
@@ -123,34 +103,35 @@ MainDialog::MainDialog(QWidget* parent) : QDialog(parent)
 
 void MainDialog::buildControls()
 {
-    auto edit = [this](int id, const char* name) {
+    auto edit = [this](const char* name) {
         auto* e = new QLineEdit(this);
-        setControlId(e, id, name);
-        // Only the two folder fields take drops, and those only as folders (makeDropTarget).
+        e->setObjectName(name);
+        // Only the two folder fields take drops, and those only as folders.
         e->setAcceptDrops(false);
         return e;
     };
-    auto combo = [this](int id, const char* name) {
+    auto combo = [this](const char* name) {
         auto* c = new QComboBox(this);
-        setControlId(c, id, name);
+        c->setObjectName(name);
         return c;
     };
-    auto check = [this](int id, const char* name, const char* text) {
-        auto* c = new QCheckBox(QString::fromUtf8(text), this);
-        setControlId(c, id, name);
+    auto check = [this](const char* name, const QString& text) {
+        auto* c = new QCheckBox(text, this);
+        c->setObjectName(name);
         return c;
     };
-    auto button = [this](int id, const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
-        setControlId(b, id, name);
+    auto button = [this](const char* name, const QString& text, void (MainDialog::*command)()) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
         // No button reacts to Enter: a press in a field must not start anything.
         b->setAutoDefault(false);
-        b->setDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, id] {
+        if (!command)
+            return b;
+        connect(b, &QPushButton::clicked, this, [this, command] {
             // A command that fails unexpectedly (the job reports its own failures as a status)
             // is reported, and the dialog with the user's settings stays usable.
             try {
-                onButtonClicked(id);
+                (this->*command)();
             } catch (const std::exception& e) {
                 showError(this, fromNativeText(e.what()));
             }
@@ -158,243 +139,252 @@ void MainDialog::buildControls()
         return b;
     };
 
-    QLineEdit* source = edit(IDC_EDIT_SOURCE, "IDC_EDIT_SOURCE");
-    QPushButton* browseSource = button(IDC_BTN_BROWSE_SOURCE, "IDC_BTN_BROWSE_SOURCE", "...");
-    QLineEdit* extensions = edit(IDC_EDIT_EXTENSIONS, "IDC_EDIT_EXTENSIONS");
-    QComboBox* saveTo = combo(IDC_COMBO_SAVE_TO, "IDC_COMBO_SAVE_TO");
-    QComboBox* format = combo(IDC_COMBO_FORMAT, "IDC_COMBO_FORMAT");
-    QLineEdit* custom = edit(IDC_EDIT_CUSTOM_FOLDER, "IDC_EDIT_CUSTOM_FOLDER");
-    QPushButton* browseCustom = button(IDC_BTN_BROWSE_CUSTOM, "IDC_BTN_BROWSE_CUSTOM", "...");
-    QComboBox* name = combo(IDC_COMBO_NAME, "IDC_COMBO_NAME");
-    QLineEdit* prefix = edit(IDC_EDIT_PREFIX, "IDC_EDIT_PREFIX");
-    QLineEdit* separator = edit(IDC_EDIT_SEPARATOR, "IDC_EDIT_SEPARATOR");
-    QComboBox* order1 = combo(IDC_COMBO_ORDER1, "IDC_COMBO_ORDER1");
-    QCheckBox* reverse1 = check(IDC_CHECK_REVERSE1, "IDC_CHECK_REVERSE1", "Reverse");
-    QComboBox* order2 = combo(IDC_COMBO_ORDER2, "IDC_COMBO_ORDER2");
-    QCheckBox* reverse2 = check(IDC_CHECK_REVERSE2, "IDC_CHECK_REVERSE2", "Reverse");
-    QCheckBox* subfolders = check(IDC_CHECK_SUBFOLDERS, "IDC_CHECK_SUBFOLDERS",
-                                  "For each folder include subfolder files");
-    QPushButton* create = button(IDC_BTN_CREATE, "IDC_BTN_CREATE", "Create playlists");
-    QCheckBox* deletePrevious = check(IDC_CHECK_DELETE_PREVIOUS, "IDC_CHECK_DELETE_PREVIOUS",
-                                      "Delete previously created playlists");
-    QPushButton* help = button(IDC_BTN_HELP, "IDC_BTN_HELP", "Help");
-    QPushButton* about = button(IDC_BTN_ABOUT, "IDC_BTN_ABOUT", "About");
-    QPushButton* close = button(IDC_BTN_CLOSE, "IDC_BTN_CLOSE", "Close");
+    sourceEdit_ = edit("sourceFolderEdit");
+    browseSourceButton_ = button("browseSourceButton", "...", nullptr);
+    extensionsEdit_ = edit("extensionsEdit");
+    saveToCombo_ = combo("saveToCombo");
+    formatCombo_ = combo("formatCombo");
+    customFolderEdit_ = edit("customFolderEdit");
+    browseCustomButton_ = button("browseCustomButton", "...", nullptr);
+    nameCombo_ = combo("nameCombo");
+    prefixEdit_ = edit("prefixEdit");
+    separatorEdit_ = edit("separatorEdit");
+    order1Combo_ = combo("order1Combo");
+    reverse1Check_ = check("reverse1Check", tr("&Reverse"));
+    order2Combo_ = combo("order2Combo");
+    reverse2Check_ = check("reverse2Check", tr("Re&verse"));
+    subfoldersCheck_ =
+        check("subfoldersCheck", tr("For each folder &include subfolder files"));
+    createButton_ = button("createButton", tr("&Create playlists"), &MainDialog::createPlaylists);
+    previewButton_ = button("previewButton", tr("Previe&w…"), &MainDialog::preview);
+    deletePreviousCheck_ =
+        check("deletePreviousCheck", tr("&Delete previously created playlists"));
+    helpButton_ = button("helpButton", tr("&Help"), &MainDialog::openHelp);
+    aboutButton_ = button("aboutButton", tr("A&bout"), nullptr);
+    closeButton_ = button("closeButton", tr("C&lose"), nullptr);
+    customFolderLabel_ = new QLabel(tr("C&ustom save folder"), this);
+    separatorLabel_ = new QLabel(tr("Sep&arator"), this);
+
+    connect(browseSourceButton_, &QPushButton::clicked, this, [this] { browse(sourceEdit_); });
+    connect(browseCustomButton_, &QPushButton::clicked, this,
+            [this] { browse(customFolderEdit_); });
+    connect(aboutButton_, &QPushButton::clicked, this, [this] { showAboutDialog(this); });
+    connect(closeButton_, &QPushButton::clicked, this, &MainDialog::reject);
+    acceptFolderDrops(sourceEdit_);
+    acceptFolderDrops(customFolderEdit_);
+
+    addItems<DestinationType>(saveToCombo_,
+                              {{tr("Source folder"), DestinationType::SourceFolder},
+                               {tr("Individual folders"), DestinationType::IndividualFolders},
+                               {tr("Custom folder"), DestinationType::CustomFolder}});
+    addItems<PlaylistFormat>(formatCombo_, {{"M3U (Latin1)", PlaylistFormat::M3uLatin1},
+                                            {"M3U (ACP)", PlaylistFormat::M3uAcp},
+                                            {"M3U (ASCII)", PlaylistFormat::M3uAscii},
+                                            {"M3U8 (UTF-8)", PlaylistFormat::M3u8Utf8},
+                                            {"M3U8 (UTF-8 BOM)", PlaylistFormat::M3u8Utf8Bom}});
+    addItems<NameFormat>(
+        nameCombo_,
+        {{tr("Folder"), NameFormat::Folder},
+         {tr("Parent - Folder"), NameFormat::ParentFolder},
+         {tr("Folder - Parent"), NameFormat::FolderParent},
+         {tr("Grandparent - Parent - Folder"), NameFormat::GrandparentParentFolder},
+         {tr("Folder - Parent - Grandparent"), NameFormat::FolderParentGrandparent}});
+    for (QComboBox* order : {order1Combo_, order2Combo_})
+        addItems<SortKey>(order, {{tr("None"), SortKey::None},
+                                  {tr("File: name"), SortKey::FileName},
+                                  {tr("File: size"), SortKey::FileSize},
+                                  {tr("File: create date"), SortKey::FileCreateDate},
+                                  {tr("File: modify date"), SortKey::FileModifyDate},
+                                  {tr("Tag: title"), SortKey::TagTitle},
+                                  {tr("Tag: artist"), SortKey::TagArtist},
+                                  {tr("Tag: album"), SortKey::TagAlbum},
+                                  {tr("Tag: comment"), SortKey::TagComment},
+                                  {tr("Tag: genre"), SortKey::TagGenre},
+                                  {tr("Tag: year"), SortKey::TagYear},
+                                  {tr("Tag: track"), SortKey::TagTrack}});
 
     // The browse buttons show the folder icon in place of their "..." caption, which stays
     // their accessible name.
-    const QIcon folder(":/icons/browse-16.png");
-    for (QPushButton* b : {browseSource, browseCustom}) {
+    const QIcon folder = browseIcon();
+    for (QPushButton* b : {browseSourceButton_, browseCustomButton_}) {
         b->setAccessibleName(b->text());
-        if (!folder.pixmap(16, 16).isNull()) {
+        b->setToolTip(tr("Choose a folder"));
+        if (!folder.isNull()) {
             b->setIcon(folder);
             b->setIconSize(QSize(16, 16));
             b->setText(QString());
         }
-        b->setFixedWidth(source->sizeHint().height() + 8);
+        b->setFixedWidth(sourceEdit_->sizeHint().height() + 8);
     }
     // The prefix and the separator are short texts; their fields may be narrow.
-    for (QLineEdit* e : {prefix, separator})
+    for (QLineEdit* e : {prefixEdit_, separatorEdit_})
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 6);
 
-    // Media
-    auto* media = new QGroupBox("Media", this);
+    auto* media = new QGroupBox(tr("Media"), this);
     auto* mediaLayout = new QVBoxLayout(media);
-    auto* sourceRow = new QHBoxLayout;
-    sourceRow->addWidget(source);
-    sourceRow->addWidget(browseSource);
-    auto* sourceColumn = new QVBoxLayout;
-    sourceColumn->setSpacing(2);
-    sourceColumn->addWidget(makeLabel("Source folder", source));
-    sourceColumn->addLayout(sourceRow);
-    mediaLayout->addLayout(sourceColumn);
-    mediaLayout->addLayout(captioned(makeLabel("Extensions", extensions), extensions));
+    mediaLayout->addLayout(captioned(new QLabel(tr("&Source folder"), this), sourceEdit_,
+                                     nullptr, browseSourceButton_));
+    mediaLayout->addLayout(captioned(new QLabel(tr("&Extensions"), this), extensionsEdit_));
 
-    // Playlists
-    auto* playlists = new QGroupBox("Playlists", this);
+    auto* playlists = new QGroupBox(tr("Playlists"), this);
     auto* playlistsLayout = new QVBoxLayout(playlists);
     auto* destinationRow = new QHBoxLayout;
-    destinationRow->addLayout(captioned(makeLabel("Save to", saveTo), saveTo), 84);
-    destinationRow->addLayout(captioned(makeLabel("Format", format), format), 100);
+    destinationRow->addLayout(captioned(new QLabel(tr("Save &to"), this), saveToCombo_), 84);
+    destinationRow->addLayout(captioned(new QLabel(tr("&Format"), this), formatCombo_), 100);
     playlistsLayout->addLayout(destinationRow);
-
-    auto* customRow = new QHBoxLayout;
-    customRow->addWidget(custom);
-    customRow->addWidget(browseCustom);
-    auto* customColumn = new QVBoxLayout;
-    customColumn->setSpacing(2);
-    customColumn->addWidget(makeLabel("Custom save folder", custom));
-    customColumn->addLayout(customRow);
     auto* customIndent = new QHBoxLayout;
     // The custom folder belongs to "Save to" and stands indented below it.
     customIndent->addSpacing(24);
-    customIndent->addLayout(customColumn);
+    customIndent->addLayout(
+        captioned(customFolderLabel_, customFolderEdit_, nullptr, browseCustomButton_));
     playlistsLayout->addLayout(customIndent);
-
     auto* nameRow = new QHBoxLayout;
-    nameRow->addLayout(captioned(makeLabel("Name", name), name), 108);
-    nameRow->addLayout(captioned(makeLabel("Prefix", prefix), prefix), 36);
-    nameRow->addLayout(captioned(makeLabel("Separator", separator), separator), 36);
+    nameRow->addLayout(captioned(new QLabel(tr("&Name"), this), nameCombo_), 108);
+    nameRow->addLayout(captioned(new QLabel(tr("&Prefix"), this), prefixEdit_), 36);
+    nameRow->addLayout(captioned(separatorLabel_, separatorEdit_), 36);
     playlistsLayout->addLayout(nameRow);
-
     auto* orderRow = new QHBoxLayout;
-    orderRow->addLayout(captioned(makeLabel("File order (primary)", order1), order1, reverse1), 92);
-    orderRow->addLayout(captioned(makeLabel("(secondary)", order2), order2, reverse2), 92);
+    orderRow->addLayout(captioned(new QLabel(tr("File &order (primary)"), this), order1Combo_,
+                                  reverse1Check_),
+                        92);
+    orderRow->addLayout(
+        captioned(new QLabel(tr("(secondar&y)"), this), order2Combo_, reverse2Check_), 92);
     playlistsLayout->addLayout(orderRow);
 
-    // Options
-    auto* options = new QGroupBox("Options", this);
+    auto* options = new QGroupBox(tr("Options"), this);
     auto* optionsLayout = new QVBoxLayout(options);
-    optionsLayout->addWidget(subfolders);
-    optionsLayout->addWidget(deletePrevious);
+    optionsLayout->addWidget(subfoldersCheck_);
+    optionsLayout->addWidget(deletePreviousCheck_);
 
     auto* left = new QVBoxLayout;
     left->addWidget(media);
     left->addWidget(playlists);
     left->addWidget(options);
-
     auto* right = new QVBoxLayout;
-    right->addWidget(create);
+    right->addWidget(createButton_);
+    right->addWidget(previewButton_);
     right->addSpacing(12);
-    right->addWidget(help);
-    right->addWidget(about);
-    right->addWidget(close);
+    right->addWidget(helpButton_);
+    right->addWidget(aboutButton_);
+    right->addWidget(closeButton_);
     right->addStretch();
-
     auto* top = new QHBoxLayout(this);
     top->addLayout(left, 1);
     top->addLayout(right);
 
-    // Tab order of the controls; "Create playlists" comes between the two option boxes.
-    QWidget* const order[] = {source, browseSource,   extensions, saveTo,   format,
-                              custom, browseCustom,   name,       prefix,   separator,
-                              order1, reverse1,       order2,     reverse2, subfolders,
-                              create, deletePrevious, help,       about,    close};
+    // Tab order of the controls; the two run buttons come between the two option boxes.
+    QWidget* const order[] = {
+        sourceEdit_,    browseSourceButton_, extensionsEdit_,      saveToCombo_,
+        formatCombo_,   customFolderEdit_,   browseCustomButton_,  nameCombo_,
+        prefixEdit_,    separatorEdit_,      order1Combo_,         reverse1Check_,
+        order2Combo_,   reverse2Check_,      subfoldersCheck_,     createButton_,
+        previewButton_, deletePreviousCheck_, helpButton_,         aboutButton_,
+        closeButton_};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
 
-void MainDialog::loadSettings()
+Settings MainDialog::settings() const
 {
-    const Settings s = loadSettingsFile(iniFilePath());
-    auto check = [this](int id, bool on) {
-        qobject_cast<QCheckBox*>(dialogItem(this, id))->setChecked(on);
-    };
-    auto list = [this](int id) { return qobject_cast<QComboBox*>(dialogItem(this, id)); };
-
-    // The lists are filled and the settings put into the controls in the order in which the
-    // settings are stored, so that each enabling rule sees its list already selected.
-    putItemText(this, IDC_EDIT_SOURCE, fromNativePath(s.srcDir));
-
-    ComboBox(list(IDC_COMBO_SAVE_TO))
-        .add("Source folder")
-        .add("Individual folders")
-        .add("Custom folder");
-    list(IDC_COMBO_SAVE_TO)->setCurrentIndex(s.destType);
-    applySaveToRule();
-
-    putItemText(this, IDC_EDIT_CUSTOM_FOLDER, fromNativePath(s.custDest));
-    putItemText(this, IDC_EDIT_PREFIX, fromNativeText(s.prefix));
-    putItemText(this, IDC_EDIT_EXTENSIONS, fromNativeText(s.exts));
-    check(IDC_CHECK_SUBFOLDERS, s.recurse);
-    check(IDC_CHECK_DELETE_PREVIOUS, s.delPrev);
-
-    ComboBox(list(IDC_COMBO_FORMAT))
-        .add("M3U (Latin1)")
-        .add("M3U (ACP)")
-        .add("M3U (ASCII)")
-        .add("M3U8 (UTF-8)")
-        .add("M3U8 (UTF-8 BOM)");
-    list(IDC_COMBO_FORMAT)->setCurrentIndex(s.plFormat);
-
-    ComboBox(list(IDC_COMBO_NAME))
-        .add("Folder")
-        .add("Parent - Folder")
-        .add("Folder - Parent")
-        .add("Grandparent - Parent - Folder")
-        .add("Folder - Parent - Grandparent");
-    list(IDC_COMBO_NAME)->setCurrentIndex(s.nameFormat);
-    applyNameRule();
-
-    putItemText(this, IDC_EDIT_SEPARATOR, fromNativeText(s.nameSep));
-
-    const QStringList orders = {
-        "None",       "File: name",  "File: size", "File: create date", "File: modify date",
-        "Tag: title", "Tag: artist", "Tag: album", "Tag: comment",      "Tag: genre",
-        "Tag: year",  "Tag: track"};
-    ComboBox(list(IDC_COMBO_ORDER1)).addAll(orders);
-    ComboBox(list(IDC_COMBO_ORDER2)).addAll(orders);
-    list(IDC_COMBO_ORDER1)->setCurrentIndex(s.sort1);
-    check(IDC_CHECK_REVERSE1, s.sortRev1);
-    list(IDC_COMBO_ORDER2)->setCurrentIndex(s.sort2);
-    check(IDC_CHECK_REVERSE2, s.sortRev2);
-}
-
-Settings MainDialog::currentSettings() const
-{
-    auto checked = [this](int id) {
-        return qobject_cast<const QCheckBox*>(dialogItem(this, id))->isChecked();
-    };
     Settings s;
-    s.srcDir = toNativePath(itemText(this, IDC_EDIT_SOURCE));
-    s.destType = comboSelection(this, IDC_COMBO_SAVE_TO);
-    s.custDest = toNativePath(itemText(this, IDC_EDIT_CUSTOM_FOLDER));
-    s.prefix = toNativeText(itemText(this, IDC_EDIT_PREFIX));
-    s.exts = toNativeText(itemText(this, IDC_EDIT_EXTENSIONS));
-    s.recurse = checked(IDC_CHECK_SUBFOLDERS);
-    s.delPrev = checked(IDC_CHECK_DELETE_PREVIOUS);
-    s.plFormat = comboSelection(this, IDC_COMBO_FORMAT);
-    s.nameFormat = comboSelection(this, IDC_COMBO_NAME);
-    s.nameSep = toNativeText(itemText(this, IDC_EDIT_SEPARATOR));
-    s.sort1 = comboSelection(this, IDC_COMBO_ORDER1);
-    s.sortRev1 = checked(IDC_CHECK_REVERSE1);
-    s.sort2 = comboSelection(this, IDC_COMBO_ORDER2);
-    s.sortRev2 = checked(IDC_CHECK_REVERSE2);
+    s.srcDir = toNativePath(sourceEdit_->text());
+    s.destType = selected(saveToCombo_);
+    s.custDest = toNativePath(customFolderEdit_->text());
+    s.prefix = toNativeText(prefixEdit_->text());
+    s.exts = toNativeText(extensionsEdit_->text());
+    s.recurse = subfoldersCheck_->isChecked();
+    s.delPrev = deletePreviousCheck_->isChecked();
+    s.plFormat = selected(formatCombo_);
+    s.nameFormat = selected(nameCombo_);
+    s.nameSep = toNativeText(separatorEdit_->text());
+    s.sort1 = selected(order1Combo_);
+    s.sortRev1 = reverse1Check_->isChecked();
+    s.sort2 = selected(order2Combo_);
+    s.sortRev2 = reverse2Check_->isChecked();
     return s;
 }
 
-void MainDialog::saveSettings()
+void MainDialog::setSettings(const Settings& s)
 {
-    saveSettingsFile(iniFilePath(), currentSettings());
+    sourceEdit_->setText(fromNativePath(s.srcDir));
+    select(saveToCombo_, s.destType);
+    customFolderEdit_->setText(fromNativePath(s.custDest));
+    prefixEdit_->setText(fromNativeText(s.prefix));
+    extensionsEdit_->setText(fromNativeText(s.exts));
+    subfoldersCheck_->setChecked(s.recurse);
+    deletePreviousCheck_->setChecked(s.delPrev);
+    select(formatCombo_, s.plFormat);
+    select(nameCombo_, s.nameFormat);
+    separatorEdit_->setText(fromNativeText(s.nameSep));
+    select(order1Combo_, s.sort1);
+    reverse1Check_->setChecked(s.sortRev1);
+    select(order2Combo_, s.sort2);
+    reverse2Check_->setChecked(s.sortRev2);
+    applyEnablingRules();
 }
 
-void MainDialog::applySaveToRule()
+void MainDialog::setSourceFolder(const QString& folder)
 {
-    enableIfSelected(this, IDC_COMBO_SAVE_TO, static_cast<int>(DestinationType::CustomFolder),
-                     {{IDC_EDIT_CUSTOM_FOLDER, ControlRelation::Self},
-                      {IDC_EDIT_CUSTOM_FOLDER, ControlRelation::Previous},
-                      {IDC_BTN_BROWSE_CUSTOM, ControlRelation::Self}});
+    sourceEdit_->setText(folder);
 }
 
-void MainDialog::applyNameRule()
+void MainDialog::applyEnablingRules()
 {
-    enableUnlessSelected(this, IDC_COMBO_NAME, static_cast<int>(NameFormat::Folder),
-                         {{IDC_EDIT_SEPARATOR, ControlRelation::Self},
-                          {IDC_EDIT_SEPARATOR, ControlRelation::Previous}});
+    // The custom folder counts only when playlists go there, the separator only when a name is
+    // made of more than one folder name. Disabled fields keep their text.
+    const bool custom = selected(saveToCombo_) == static_cast<int>(DestinationType::CustomFolder);
+    for (QWidget* w : {static_cast<QWidget*>(customFolderLabel_),
+                       static_cast<QWidget*>(customFolderEdit_),
+                       static_cast<QWidget*>(browseCustomButton_)})
+        w->setEnabled(custom);
+    const bool joined = selected(nameCombo_) != static_cast<int>(NameFormat::Folder);
+    separatorLabel_->setEnabled(joined);
+    separatorEdit_->setEnabled(joined);
+}
+
+QWidget* MainDialog::fieldToFix(JobStatus status) const
+{
+    switch (status) {
+    case JobStatus::BadPrefix:
+        return prefixEdit_;
+    case JobStatus::BadSourceFolder:
+        return sourceEdit_;
+    case JobStatus::NoMatchingFiles:
+        return extensionsEdit_;
+    case JobStatus::NoPlaylistFolder:
+        return customFolderEdit_;
+    default:
+        // A file-system failure names its path in the message; no field would fix it.
+        return nullptr;
+    }
+}
+
+void MainDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Said once, when the window is on the screen.
+    if (!settingsRefusal_.isEmpty())
+        QTimer::singleShot(0, this, [this, text = std::exchange(settingsRefusal_, {})] {
+            showMessage(this, {QMessageBox::Warning, tr("Settings"), text, QMessageBox::Ok, {}});
+        });
 }
 
 void MainDialog::done(int result)
 {
     if (!saved_) {
         saved_ = true;
-        saveSettings();
+        std::string reason;
+        if (!saveSettingsFile(iniFilePath(), settings(), &reason))
+            showError(this, tr("The settings could not be saved to %1:\n%2")
+                                .arg(fromNativePath(iniFilePath()), fromNativeText(reason)));
     }
     QDialog::done(result);
 }
 
 void MainDialog::reject()
 {
-    done(IDCANCEL);
-}
-
-bool MainDialog::event(QEvent* event)
-{
-    if (event->type() == FolderDropEvent::eventType()) {
-        const auto* drop = static_cast<FolderDropEvent*>(event);
-        onFolderDropped(drop->controlId(), drop->urls());
-        return true;
-    }
-    return QDialog::event(event);
+    // The result every ordinary close ends the program with.
+    done(2);
 }
 
 void MainDialog::keyPressEvent(QKeyEvent* event)
@@ -408,83 +398,46 @@ void MainDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void MainDialog::onFolderDropped(int id, const QList<QUrl>& urls)
+void MainDialog::browse(QLineEdit* field)
 {
-    const std::vector<std::string> files = droppedFiles(urls);
-    if (files.empty() || files.front().empty())
-        return;
-    // Only the first item counts, and only when it is a folder (links followed).
-    boost::system::error_code ec;
-    if (boost::filesystem::is_directory(files.front(), ec))
-        putItemText(this, id, fromNativePath(files.front()));
-}
-
-bool MainDialog::onButtonClicked(int id)
-{
-    switch (id) {
-    case IDOK:
-    case IDCANCEL:
-        return true;
-    case IDC_BTN_BROWSE_SOURCE:
-        browse(IDC_EDIT_SOURCE);
-        return true;
-    case IDC_BTN_BROWSE_CUSTOM:
-        browse(IDC_EDIT_CUSTOM_FOLDER);
-        return true;
-    case IDC_BTN_CREATE:
-        createPlaylists();
-        return true;
-    case IDC_BTN_HELP:
-        openHelp();
-        return true;
-    case IDC_BTN_ABOUT:
-        showAboutDialog(this);
-        return true;
-    case IDC_BTN_CLOSE:
-        reject();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void MainDialog::browse(int editId)
-{
-    const QString chosen = browseForFolder(itemText(this, editId), this);
+    const QString chosen = browseForFolder(field->text(), this);
     if (!chosen.isEmpty())
-        putItemText(this, editId, chosen);
+        field->setText(chosen);
+}
+
+bool MainDialog::reportRefusal(const RunOutcome& run)
+{
+    if (run.status == JobStatus::Ok || run.status == JobStatus::Stopped)
+        return false;
+    showError(this, RunReport::statusMessage(run.status, run.failure));
+    if (QWidget* field = fieldToFix(run.status))
+        field->setFocus();
+    return true;
 }
 
 void MainDialog::createPlaylists()
 {
-    const JobSettings settings = readJobSettings(this);
-    JobStats stats;
-    std::vector<ConversionIssue> issues;
-    std::string failure;
-    JobStatus status;
-    {
-        WaitCursor wait;
-        status = runJob(settings, stats, issues, &failure);
-    }
-    if (status != JobStatus::Ok) {
-        const StatusMessage message = statusMessage(status, failure);
-        showError(this, message.text);
-        if (QWidget* control = dialogItem(this, message.focusId))
-            control->setFocus();
-        return;
-    }
-    reportRunResult(this, stats, issues);
+    const RunOutcome run = runWithProgress(this, toJobSettings(settings()), false);
+    if (!reportRefusal(run))
+        RunReport::show(this, run);
+}
+
+void MainDialog::preview()
+{
+    const RunOutcome run = runWithProgress(this, toJobSettings(settings()), true);
+    if (!reportRefusal(run))
+        showPreviewDialog(this, run);
 }
 
 void MainDialog::openHelp()
 {
     const std::string help = findHelpFile();
     if (help.empty()) {
-        showError(this, "Could not find help file.");
+        showError(this, tr("Could not find help file."));
         return;
     }
     if (!openUrl(QUrl::fromLocalFile(fromNativePath(help))))
-        showError(this, "Could not open help file.");
+        showError(this, tr("Could not open help file."));
 }
 
 } // namespace zelvoni

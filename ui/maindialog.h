@@ -1,31 +1,21 @@
 // The program's main window: every parameter of a run, the persisted settings, and the buttons
-// that run the job, open help and About, and close.
+// that run or preview the job, open help and About, and close.
 #pragma once
 
+#include "engine/jobsettings.h"
 #include "settings/settingstable.h"
 
 #include <QDialog>
-#include <QList>
-#include <QUrl>
 
-#include <initializer_list>
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace zelvoni {
 
-// Which window an enabling rule switches besides a control: the control itself, or the label
-// just before it that captions it.
-enum class ControlRelation { Self = 0, Previous = 1 };
-
-struct ControlEntry {
-    int id;
-    ControlRelation relation;
-};
-
-// Enable the entries when the list's selection equals `index` / differs from it.
-void enableIfSelected(QWidget* dialog, int listId, int index,
-                      std::initializer_list<ControlEntry> entries);
-void enableUnlessSelected(QWidget* dialog, int listId, int index,
-                          std::initializer_list<ControlEntry> entries);
+struct RunOutcome;
 
 class MainDialog : public QDialog {
     Q_OBJECT
@@ -35,36 +25,65 @@ class MainDialog : public QDialog {
     // a list cannot be filled.
     explicit MainDialog(QWidget* parent = nullptr);
 
-    // Carries out the command of a button (or of the dialog's own Enter and Escape, which do
-    // nothing). False for an id that is not a command.
-    bool onButtonClicked(int id);
+    // The fourteen settings as the controls show them, and the other way round: the one place
+    // where controls and settings meet.
+    Settings settings() const;
+    void setSettings(const Settings& settings);
 
-    // The fourteen settings as the controls show them.
-    Settings currentSettings() const;
+    // Puts a folder into the source folder field (the folder given on the command line).
+    void setSourceFolder(const QString& folder);
+
+    // The field that fixes what a refused run complains about, or nullptr.
+    QWidget* fieldToFix(JobStatus status) const;
 
     // Every way of closing ends here: the settings are saved once and the dialog ends.
     void done(int result) override;
 
-    // Closing by the close box or the window manager ends the dialog with the result 2. Escape
-    // does not come here: it does nothing.
+    // Closing by the close box, the window manager or "Close" ends the dialog with the result
+    // 2. Escape does not come here: it does nothing.
     void reject() override;
 
   protected:
-    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tells the user, once, that the settings file was refused.
+    void showEvent(QShowEvent* event) override;
 
   private:
     void buildControls();
-    void loadSettings();
-    void saveSettings();
-    void applySaveToRule();
-    void applyNameRule();
-    void onFolderDropped(int id, const QList<QUrl>& urls);
-    void browse(int editId);
+    void applyEnablingRules();
+    void browse(QLineEdit* field);
     void createPlaylists();
+    void preview();
+    // Shows the message of a refused run and focuses the field to fix; false when the run was
+    // not refused.
+    bool reportRefusal(const RunOutcome& run);
     void openHelp();
 
+    QLineEdit* sourceEdit_;
+    QPushButton* browseSourceButton_;
+    QLineEdit* extensionsEdit_;
+    QComboBox* saveToCombo_;
+    QComboBox* formatCombo_;
+    QLabel* customFolderLabel_;
+    QLineEdit* customFolderEdit_;
+    QPushButton* browseCustomButton_;
+    QComboBox* nameCombo_;
+    QLineEdit* prefixEdit_;
+    QLabel* separatorLabel_;
+    QLineEdit* separatorEdit_;
+    QComboBox* order1Combo_;
+    QCheckBox* reverse1Check_;
+    QComboBox* order2Combo_;
+    QCheckBox* reverse2Check_;
+    QCheckBox* subfoldersCheck_;
+    QCheckBox* deletePreviousCheck_;
+    QPushButton* createButton_;
+    QPushButton* previewButton_;
+    QPushButton* helpButton_;
+    QPushButton* aboutButton_;
+    QPushButton* closeButton_;
     bool saved_ = false;
+    QString settingsRefusal_; // what to tell about a refused settings file; "" once told
 };
 
 } // namespace zelvoni

@@ -1,11 +1,10 @@
-// An interrupted zelvoni-cli run stops after the playlist it is writing and leaves no other
-// trace: every playlist that exists is complete.
+// An interrupted zelvoni-cli run stops after the playlist it is writing, prints the summary of
+// what it did and ends by the signal; it leaves no other trace: every playlist that exists is
+// complete.
 #include "clirun.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace zelvoni {
 namespace {
@@ -15,39 +14,109 @@ using test::CliProcess;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
+using testing::EndsWith;
+using testing::HasSubstr;
 
-TEST(CliInterrupt, SignalDuringTheRunLeavesEveryPlaylistComplete)
-{
-    constexpr int kFolders = 3000;
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal);
-        TempDir dir;
-        const fs::path music = dir / "music";
+constexpr int kFolders = 3000;
+
+// kFolders folders f0, f1, … of one file each.
+class CliInterrupt : public testing::Test {
+  protected:
+    CliInterrupt()
+    {
         for (int i = 0; i < kFolders; ++i)
             writeFile(music / ("f" + std::to_string(i)) / "x.mp3");
+    }
 
-        CliProcess cli({"--no-settings", "--save-to", "individual", music.string()});
-        // The first playlist appears once the scan is over and writing has begun.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!fs::exists(music / "f0" / "~f0.m3u") && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        ASSERT_EQ(kill(cli.pid(), signal), 0);
-        const auto result = cli.wait();
-
-        EXPECT_EQ(result.signal, signal) << "exit status " << result.exitStatus;
-        EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
+    // Checks that every playlist there is complete and alone with its file, and returns how
+    // many there are.
+    int completePlaylists()
+    {
         int written = 0;
         for (int i = 0; i < kFolders; ++i) {
             const fs::path folder = music / ("f" + std::to_string(i));
             const fs::path playlist = folder / ("~f" + std::to_string(i) + ".m3u");
             if (fs::exists(playlist)) {
                 ++written;
-                EXPECT_EQ(readFile(playlist), "#EXTM3U\r\n#GENERATOR:Zelvoni\r\nx.mp3\r\n") << playlist;
+                EXPECT_EQ(readFile(playlist), "#EXTM3U\r\n#GENERATOR:Zelvoni\r\nx.mp3\r\n")
+                    << playlist;
             }
             EXPECT_EQ(test::namesIn(folder).size(), fs::exists(playlist) ? 2u : 1u) << folder;
         }
-        EXPECT_GE(written, 1);
+        return written;
     }
+
+    TempDir dir;
+    const fs::path music = dir / "music";
+    const std::vector<std::string> args{"--no-settings", "--save-to", "individual",
+                                        "--format", "latin1", music.string()};
+};
+
+TEST_F(CliInterrupt, SignalWhileWritingStopsAfterThePlaylistBeingWritten)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        for (auto& file : test::filesBelow(music))
+            if (file.ends_with(".m3u"))
+                fs::remove(music / file);
+        CliProcess cli(args);
+        ASSERT_TRUE(cli.waitUntil([&] { return fs::exists(music / "f0" / "~f0.m3u"); }));
+        ASSERT_EQ(kill(cli.pid(), signal), 0);
+        const auto result = cli.wait();
+
+        EXPECT_EQ(result.signal, signal) << "exit status " << result.exitStatus;
+        EXPECT_THAT(result.err, HasSubstr("zelvoni-cli: interrupted by SIG"));
+        const int written = completePlaylists();
+        EXPECT_GE(written, 1);
+        // The summary counts what is there, and says the run did not finish (unless the signal
+        // came only after the last playlist).
+        EXPECT_THAT(result.out, HasSubstr("Playlists created: " + std::to_string(written) + "\n"));
+        if (written < kFolders) {
+            EXPECT_THAT(result.out, EndsWith("\nRun stopped before the end\n"));
+        }
+    }
+}
+
+TEST_F(CliInterrupt, SignalAtTheStartStopsTheScan)
+{
+    CliProcess cli(args);
+    ASSERT_TRUE(cli.waitUntil([&] { return cli.blocks(); }));
+    ASSERT_EQ(kill(cli.pid(), SIGINT), 0);
+    const auto result = cli.wait();
+    EXPECT_EQ(result.signal, SIGINT);
+    EXPECT_THAT(result.out, EndsWith("\nRun stopped before the end\n"));
+    EXPECT_LT(completePlaylists(), kFolders);
+}
+
+// A second signal does not wait for the run: the process ends by it, and what was written is
+// whole.
+TEST_F(CliInterrupt, SecondSignalEndsAtOnce)
+{
+    CliProcess cli(args);
+    ASSERT_TRUE(cli.waitUntil([&] { return cli.blocks(); }));
+    ASSERT_EQ(kill(cli.pid(), SIGTERM), 0);
+    ASSERT_TRUE(cli.waitUntil([&] { return cli.errSoFar().find("interrupted") != std::string::npos; }));
+    kill(cli.pid(), SIGINT);
+    const auto result = cli.wait();
+    EXPECT_NE(result.signal, 0);
+    completePlaylists();
+}
+
+// A signal ignored by whoever started the program (nohup) stays ignored: the run goes on.
+TEST(CliIgnoredSignal, SignalIgnoredAtStartStaysIgnored)
+{
+    TempDir dir;
+    for (int i = 0; i < 200; ++i)
+        writeFile(dir / "music" / ("f" + std::to_string(i)) / "x.mp3");
+    test::CliLaunch launch;
+    launch.ignoredSignals = {SIGHUP};
+    CliProcess cli({"--no-settings", (dir / "music").string()}, launch);
+    ASSERT_TRUE(cli.waitUntil([&] { return cli.blocks({SIGINT, SIGTERM}); }));
+    ASSERT_EQ(kill(cli.pid(), SIGHUP), 0);
+    const auto result = cli.wait();
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "Files found: 200\nPlaylists created: 200\nOld playlists deleted: 0\n");
 }
 
 } // namespace

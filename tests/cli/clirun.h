@@ -1,5 +1,5 @@
 // Runs zelvoni-cli (the executable named by $ZELVONI_CLI) as a child process and captures its
-// standard output, standard error and exit status.
+// standard output, standard error (from a file or a pseudo-terminal) and exit status.
 #pragma once
 
 #include "support/tempdir.h"
@@ -9,14 +9,20 @@
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <mutex>
 #include <optional>
+#include <pty.h>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -39,7 +45,17 @@ struct CliLaunch {
     enum class Out { Captured, DevFull, Closed, BrokenPipe } out = Out::Captured;
     // The child starts with standard error closed.
     bool closeErr = false;
+    // The child's standard error is a terminal (a pseudo-terminal whose output is captured).
+    bool errOnTerminal = false;
+    // Signals the child starts with ignored, as nohup leaves them.
+    std::vector<int> ignoredSignals;
+    // When true and the tests run as root, the program runs as the user nobody (through
+    // setpriv), so that permissions apply to it.
+    bool asNobody = false;
 };
+
+// The user and group ids of nobody.
+constexpr unsigned kNobody = 65534;
 
 class CliProcess {
   public:
@@ -51,12 +67,23 @@ class CliProcess {
         const std::string outPath = (capture_ / "out").string();
         const std::string errPath = (capture_ / "err").string();
         std::vector<std::string> argv{cli};
+        if (launch.asNobody && geteuid() == 0)
+            argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody),
+                                       "--regid=" + std::to_string(kNobody), "--clear-groups"});
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargv;
         for (auto& arg : argv)
             cargv.push_back(arg.data());
         cargv.push_back(nullptr);
 
+        int terminal = -1; // the pseudo-terminal's side for the child
+        if (launch.errOnTerminal) {
+            winsize size{};
+            size.ws_col = 100;
+            size.ws_row = 24;
+            if (openpty(&master_, &terminal, nullptr, nullptr, &size) != 0)
+                throw std::runtime_error("openpty failed");
+        }
         int pipeFds[2] = {-1, -1};
         if (launch.out == CliLaunch::Out::BrokenPipe && pipe(pipeFds) != 0)
             throw std::runtime_error("pipe failed");
@@ -80,9 +107,15 @@ class CliProcess {
                 dup2(pipeFds[1], STDOUT_FILENO);
                 break;
             }
-            dup2(err, STDERR_FILENO);
+            dup2(launch.errOnTerminal ? terminal : err, STDERR_FILENO);
+            if (launch.errOnTerminal) {
+                close(terminal);
+                close(master_);
+            }
             if (launch.closeErr)
                 close(STDERR_FILENO);
+            for (const int signal : launch.ignoredSignals)
+                std::signal(signal, SIG_IGN);
             if (launch.fileSizeLimit) {
                 std::signal(SIGXFSZ, SIG_IGN);
                 const rlimit limit{*launch.fileSizeLimit, *launch.fileSizeLimit};
@@ -90,15 +123,54 @@ class CliProcess {
             }
             if (launch.workingDirectory && chdir(launch.workingDirectory->c_str()) != 0)
                 _exit(126);
-            execv(cli, cargv.data());
+            execv(cargv[0], cargv.data());
             _exit(127);
         }
         if (pipeFds[0] >= 0) {
             close(pipeFds[0]);
             close(pipeFds[1]);
         }
+        if (terminal >= 0) {
+            close(terminal);
+            // Drained all the time, so that the child never waits on a full terminal.
+            reader_ = std::thread([this] {
+                char buffer[4096];
+                for (;;) {
+                    const ssize_t got = read(master_, buffer, sizeof buffer);
+                    if (got <= 0 && errno == EINTR)
+                        continue;
+                    if (got <= 0)
+                        return; // EIO: the child's side is closed
+                    std::lock_guard lock(terminalMutex_);
+                    terminalText_.append(buffer, static_cast<std::size_t>(got));
+                }
+            });
+        }
         if (pid_ < 0)
             throw std::runtime_error("fork failed");
+    }
+
+    // What the child wrote to its terminal so far.
+    std::string terminalText()
+    {
+        std::lock_guard lock(terminalMutex_);
+        return terminalText_;
+    }
+
+    // True once the child blocks `signals` (by default SIGINT, SIGTERM and SIGHUP): from then on
+    // it takes them as stop requests instead of ending by them.
+    bool blocks(const std::vector<int>& signals = {SIGINT, SIGTERM, SIGHUP}) const
+    {
+        unsigned long long wanted = 0;
+        for (const int signal : signals)
+            wanted |= 1ull << (signal - 1);
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigBlk:", 0) == 0) {
+                const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+                return (mask & wanted) == wanted;
+            }
+        return false;
     }
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;
@@ -108,9 +180,25 @@ class CliProcess {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
+        finishTerminal();
     }
 
     pid_t pid() const { return pid_; }
+
+    // Waits (up to ten seconds) until `ready` holds; false when it never did.
+    template <typename Ready> bool waitUntil(Ready ready) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ready()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return true;
+    }
+
+    // What the child wrote to its standard error file so far.
+    std::string errSoFar() const { return readFile(capture_ / "err"); }
 
     CliResult wait()
     {
@@ -124,10 +212,27 @@ class CliProcess {
             result.signal = WTERMSIG(status);
         result.out = readFile(capture_ / "out");
         result.err = readFile(capture_ / "err");
+        if (master_ >= 0) {
+            finishTerminal();
+            result.err = terminalText_;
+        }
         return result;
     }
 
   private:
+    void finishTerminal()
+    {
+        if (reader_.joinable())
+            reader_.join();
+        if (master_ >= 0)
+            close(master_);
+        master_ = -1;
+    }
+
+    int master_ = -1;
+    std::thread reader_;
+    std::mutex terminalMutex_;
+    std::string terminalText_;
     TempDir capture_;
     pid_t pid_ = -1;
     bool waited_ = false;

@@ -242,6 +242,7 @@ TEST(ExitStatus, RunOutcomesMapToTheirStatuses)
         {JobStatus::BadPrefix, 0, 0, false, false, 1},
         {JobStatus::FileSystemError, 0, 0, false, false, 5},
         {JobStatus::Busy, 0, 0, false, false, 75},
+        {JobStatus::Stopped, 0, 0, false, false, 70},
         {JobStatus::Ok, 0, 2, false, false, 66},
         {JobStatus::Ok, 1, 2, false, true, 73},
         {JobStatus::Ok, 0, 2, true, false, 73},

@@ -24,7 +24,7 @@ void cliOptions(std::string_view input)
     try {
         options = parseCommandLine(static_cast<int>(arguments.size()), argv.data());
     } catch (const UsageError&) {
-        return;  // a refused command line: what the program reports as exit status 64
+        return; // a refused command line: what the program reports as exit status 64
     }
     Settings settings;
     applyOptions(options, settings);

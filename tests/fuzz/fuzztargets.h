@@ -17,18 +17,20 @@ struct FuzzFailure {
     std::string what;
 };
 
-#define FUZZ_CHECK(condition)                                                                     \
-    do {                                                                                          \
-        if (!(condition))                                                                         \
-            ::zelvoni::fuzz::propertyFailed(#condition, __FILE__, __LINE__);                      \
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            ::zelvoni::fuzz::propertyFailed(#condition, __FILE__, __LINE__);                       \
     } while (false)
 
 // INI text as the reader sees it: values found are trimmed and hold no line break.
 void iniRead(std::string_view input);
-// "section NUL key NUL value NUL file bytes", or file bytes alone (with fewer NUL bytes): writing the value and reading the file again gives
-// the value written and every other value unchanged, or the write is refused.
+// "section NUL key NUL value NUL file bytes", or file bytes alone (with fewer NUL bytes): writing
+// the value and reading the file again gives the value written and every other value unchanged, or
+// the write is refused.
 void iniRoundTrip(std::string_view input);
-// Playlist bytes: the generator-marker reader agrees with a line-by-line reading.
+// A byte choosing a piece size, then playlist bytes: the generator-marker reader, given the bytes
+// whole or in pieces of that size, agrees with a line-by-line reading.
 void generatorMarker(std::string_view input);
 // First byte choosing the code page, then text: the conversion keeps its promises.
 void codePageConverter(std::string_view input);
@@ -40,7 +42,7 @@ void utf16Order(std::string_view input);
 void cliOptions(std::string_view input);
 
 struct FuzzTarget {
-    const char* name;  // also the name of its corpus folder and of its libFuzzer executable
+    const char* name; // also the name of its corpus folder and of its libFuzzer executable
     void (*run)(std::string_view input);
 };
 

@@ -42,7 +42,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> namesIn(std::strin
     return {sections, keys};
 }
 
-}  // namespace
+} // namespace
 
 void iniRead(std::string_view input)
 {

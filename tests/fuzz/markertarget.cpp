@@ -5,11 +5,6 @@
 #include "engine/playlistwriter.h"
 #include "platform/asciicase.h"
 
-#include <boost/filesystem.hpp>
-
-#include <fstream>
-#include <unistd.h>
-
 namespace zelvoni::fuzz {
 namespace {
 
@@ -29,19 +24,24 @@ bool markerInLines(std::string_view bytes)
     }
 }
 
-}  // namespace
+} // namespace
 
 void generatorMarker(std::string_view input)
 {
-    // One file per process, rewritten for every input.
-    static const boost::filesystem::path file =
-        boost::filesystem::temp_directory_path() /
-        ("zelvoni-fuzz-marker-" + std::to_string(::getpid()) + ".m3u");
-    {
-        std::ofstream out(file.string(), std::ios::binary | std::ios::trunc);
-        out.write(input.data(), static_cast<std::streamsize>(input.size()));
-    }
-    FUZZ_CHECK(hasGeneratorMarker(file) == markerInLines(input));
+    // The first byte cuts the rest into pieces for the scanner; any cut gives the same answer.
+    if (input.empty())
+        return;
+    const std::size_t piece = 1 + static_cast<unsigned char>(input[0]) % 64;
+    const std::string_view bytes = input.substr(1);
+    const bool expected = markerInLines(bytes);
+    FUZZ_CHECK(hasGeneratorMarkerInBytes(bytes) == expected);
+
+    GeneratorMarkerScanner scanner;
+    bool seen = false;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        seen = scanner.feed(bytes.substr(at, piece)) || seen;
+    FUZZ_CHECK(!seen || expected); // never before the marker is complete
+    FUZZ_CHECK(scanner.finish() == expected);
 }
 
 } // namespace zelvoni::fuzz

@@ -13,7 +13,10 @@
 namespace zelvoni::fuzz {
 
 // How test names and failures show a target.
-void PrintTo(const FuzzTarget& target, std::ostream* out) { *out << target.name; }
+void PrintTo(const FuzzTarget& target, std::ostream* out)
+{
+    *out << target.name;
+}
 
 namespace {
 
@@ -58,5 +61,5 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, testing::ValuesIn(fuzzTargets()),
                              return std::string(target.param.name);
                          });
 
-}  // namespace
-}  // namespace zelvoni::fuzz
+} // namespace
+} // namespace zelvoni::fuzz

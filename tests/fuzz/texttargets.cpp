@@ -47,7 +47,7 @@ std::string latin1ToUtf8(std::string_view bytes)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 void codePageConverter(std::string_view input)
 {
@@ -71,7 +71,9 @@ void codePageConverter(std::string_view input)
         return;
     }
     FUZZ_CHECK(page != 1252);
-    const auto questionMarks = [](std::string_view s) { return std::count(s.begin(), s.end(), '?'); };
+    const auto questionMarks = [](std::string_view s) {
+        return std::count(s.begin(), s.end(), '?');
+    };
 
     if (page == CodePageConverter::Utf8) {
         // Valid text is copied; invalid bytes are kept too, but reported.

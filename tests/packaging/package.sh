@@ -25,6 +25,7 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for file in \
   ./usr/bin/zelvoni ./usr/bin/zelvoni-cli \
   ./usr/share/zelvoni/readme.htm \
+  ./usr/share/zelvoni/translations/zelvoni_{de,fr}.qm \
   ./usr/share/applications/example.brentmoor.Zelvoni.desktop \
   ./usr/share/metainfo/example.brentmoor.Zelvoni.metainfo.xml \
   ./usr/share/icons/hicolor/scalable/apps/zelvoni.svg \

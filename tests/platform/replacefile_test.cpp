@@ -12,14 +12,15 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <thread>
 #include <vector>
 
 namespace zelvoni {
 namespace {
 
 namespace fs = boost::filesystem;
-using platform::ReplaceStep;
 using platform::replaceFile;
+using platform::ReplaceStep;
 using test::namesIn;
 using test::readFile;
 using test::TempDir;
@@ -77,16 +78,35 @@ TEST(ReplaceFile, RefusesAFolderAndReportsTheSystemsReason)
               boost::system::errc::no_such_file_or_directory);
 
     fs::create_symlink("loop", dir / "loop");
-    EXPECT_EQ(replaceFile(dir / "loop", "x"),
-              boost::system::errc::too_many_symbolic_link_levels);
+    EXPECT_EQ(replaceFile(dir / "loop", "x"), boost::system::errc::too_many_symbolic_link_levels);
 }
 
-TEST(ReplaceFile, FifoWithoutReaderFailsAtOnce)
+// A FIFO never makes the writer wait for a reader, nor end with SIGPIPE when the reader leaves.
+TEST(ReplaceFile, FifoWithoutReaderOrWithAReaderThatLeavesFails)
 {
     TempDir dir;
     const fs::path fifo = dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(replaceFile(fifo, "x"), boost::system::errc::no_such_device_or_address);
+
+    // the reader takes one byte and goes; the rest cannot fit into the pipe
+    std::thread reader([&] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+        char byte = 0;
+        if (fd >= 0) {
+            (void)::read(fd, &byte, 1);
+            ::close(fd);
+        }
+    });
+    boost::system::error_code error;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        error = replaceFile(fifo, std::string(1024 * 1024, 'x'));
+        if (error != boost::system::errc::no_such_device_or_address)
+            break;
+        ::usleep(1000); // until the reader has the FIFO open
+    }
+    reader.join();
+    EXPECT_EQ(error, boost::system::errc::broken_pipe);
     EXPECT_TRUE(fs::is_other(fs::symlink_status(fifo)));
 }
 
@@ -125,8 +145,8 @@ TEST(ReplaceFile, KilledAtAnyStepLeavesTheOldOrTheNewFile)
         EXPECT_EQ(content, renamed ? newContent : oldContent);
         // Only a kill between naming the new file and the rename can leave it behind (any kill
         // before the rename, where new files are named from the start).
-        const bool named = step == ReplaceStep::TemporaryNamed ||
-                           (!renamed && !makesUnnamedFiles(dir.path()));
+        const bool named =
+            step == ReplaceStep::TemporaryNamed || (!renamed && !makesUnnamedFiles(dir.path()));
         EXPECT_EQ(namesIn(dir.path()).size() - 1, named ? 1u : 0u);
 
         EXPECT_FALSE(replaceFile(file, "next"));
@@ -154,10 +174,10 @@ TEST(ReplaceFile, LeavesTheTemporaryFileOfALiveWriterAlone)
     writeFile(dir / ".Zelvoni.ini.tmp-short", "x");
     writeFile(dir / ".Other.ini.tmp-abcd1234", "x");
     EXPECT_FALSE(replaceFile(dir / "Zelvoni.ini", "newest"));
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{".Other.ini.tmp-abcd1234",
-                                                            ".Zelvoni.ini.tmp-short",
-                                                            "Zelvoni.ini"}));
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::vector<std::string>{".Other.ini.tmp-abcd1234", ".Zelvoni.ini.tmp-short",
+                                        "Zelvoni.ini"}));
 }
 
-}  // namespace
-}  // namespace zelvoni
+} // namespace
+} // namespace zelvoni

@@ -221,6 +221,27 @@ TEST(IniOptionStore, LineBreaksAreRefusedAndLeaveTheFileUnchanged)
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"Zelvoni.ini"});
 }
 
+// A name that would read back as another name (or as no key at all) is refused like a line break.
+TEST(IniOptionStore, NamesThatWouldNotReadBackAreRefused)
+{
+    TempDir dir;
+    const fs::path ini = dir / "Zelvoni.ini";
+    const std::string before = "[]\nsrcDir=/media/music\n";
+    writeFile(ini, before);
+    const struct {
+        std::string group, key;
+    } cases[] = {
+        {"", "a=b"}, {"", ";note"}, {"", "#note"}, {"", "[s]"}, {"", " srcDir"}, {"", "srcDir\t"},
+        {"a]b", "k"}, {" a", "k"}, {"a ", "k"},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(writerOf(ini, c.group)->writeString(c.key, "x")) << c.group << "|" << c.key;
+    EXPECT_EQ(readFile(ini), before);
+    // what such names may hold inside
+    ASSERT_TRUE(writerOf(ini, "a b")->writeString("k;#[x", "v"));
+    EXPECT_EQ(readerOf(ini, "A B")->readString("K;#[X", ""), "v");
+}
+
 TEST(IniOptionStore, ReadsFilesWithByteOrderMark)
 {
     TempDir dir;

@@ -75,7 +75,7 @@ TEST(SettingsFile, RefusesWhatIsNotASmallRegularFile)
     const std::string bigContent = "[]\nprefix=x\n;" + std::string(1024 * 1024, 'c') + "\n";
     writeFile(big, bigContent);
     fs::create_directory(dir / "folder.ini");
-    const fs::path fifo = dir / "fifo.ini";  // nobody writes to it: reading it must not wait
+    const fs::path fifo = dir / "fifo.ini"; // nobody writes to it: reading it must not wait
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     writeFile(dir / "file");
 
@@ -195,5 +195,5 @@ TEST(SettingsFile, SaveKilledAtAnyStepLeavesTheOldOrTheNewSettings)
     }
 }
 
-}  // namespace
-}  // namespace zelvoni
+} // namespace
+} // namespace zelvoni

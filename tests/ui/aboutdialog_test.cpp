@@ -2,7 +2,6 @@
 
 #include "buildinfo.h"
 #include "ui/dialogutils.h"
-#include "ui/versioninfo.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,9 +28,8 @@ class AboutDialogTest : public testing::Test {
             opened.push_back(url);
             return openerSucceeds;
         });
-        setMessageBoxHandler([this](QWidget*, QMessageBox::Icon icon, const QString& caption,
-                                    const QString& text, QMessageBox::StandardButtons) {
-            messages.push_back(QString("%1|%2|%3").arg(int(icon)).arg(caption, text));
+        setMessageBoxHandler([this](QWidget*, const Message& m) {
+            messages.push_back(QString("%1|%2|%3").arg(int(m.icon)).arg(m.caption, m.text));
             return QMessageBox::Ok;
         });
     }
@@ -46,7 +44,7 @@ class AboutDialogTest : public testing::Test {
     // The point of the libraries label over the link to `address`, found by hovering.
     QPoint linkPosition(const QString& address)
     {
-        QLabel* libraries = label("IDC_ABOUT_LIBRARIES");
+        QLabel* libraries = label("librariesLabel");
         QString hovered;
         const auto connection = QObject::connect(libraries, &QLabel::linkHovered,
                                                  [&](const QString& link) { hovered = link; });
@@ -71,33 +69,37 @@ class AboutDialogTest : public testing::Test {
 TEST_F(AboutDialogTest, ShowsTheBuildsFacts)
 {
     EXPECT_EQ(dialog.windowTitle(), "About");
-    const std::string version = formatFileVersion(
-        std::uint64_t{ZELVONI_VERSION_MAJOR} << 48 | std::uint64_t{ZELVONI_VERSION_MINOR} << 32 |
-        std::uint64_t{ZELVONI_VERSION_PATCH} << 16 | ZELVONI_VERSION_TWEAK);
-    EXPECT_EQ(label("IDC_ABOUT_HEADING")->text().toStdString(),
+    const std::string version = versionText(ZELVONI_VERSION_MAJOR, ZELVONI_VERSION_MINOR,
+                                            ZELVONI_VERSION_PATCH, ZELVONI_VERSION_TWEAK)
+                                    .toStdString();
+    EXPECT_EQ(label("headingLabel")->text().toStdString(),
               "Zelvoni v" + version + "\nAutomatic playlist generator\n" ZELVONI_COPYRIGHT);
-    EXPECT_EQ(label("IDC_ABOUT_LABELS")->text(), "Release date:\nBuild info:\nLicense:\nContact:");
-    EXPECT_EQ(label("IDC_ABOUT_INFO")->text().toStdString(), ZELVONI_RELEASE_DATE
+    EXPECT_EQ(label("captionsLabel")->text(), "Release date:\nBuild info:\nLicense:\nContact:");
+    EXPECT_EQ(label("infoLabel")->text().toStdString(), ZELVONI_RELEASE_DATE
               "\n" ZELVONI_BUILD_INFO "\n" ZELVONI_LICENSE "\n" ZELVONI_CONTACT);
-    EXPECT_FALSE(label("IDC_ABOUT_ICON")->pixmap().isNull());
-    EXPECT_EQ(label("IDC_ABOUT_ICON")->pixmap().size(), QSize(48, 48));
+    EXPECT_FALSE(label("iconLabel")->pixmap().isNull());
+    EXPECT_EQ(label("iconLabel")->pixmap().size(), QSize(48, 48));
 }
 
 TEST_F(AboutDialogTest, ListsTheLibrariesWithTheirVersionsAndHomePages)
 {
-    const QString html = label("IDC_ABOUT_LIBRARIES")->text();
+    const QString html = label("librariesLabel")->text();
     QTextDocument document;
     document.setHtml(html);
-    const std::string boost = formatLibraryVersion(BOOST_VERSION / 100000,
-                                                   BOOST_VERSION / 100 % 1000, BOOST_VERSION % 100);
-    const std::string taglib =
-        formatLibraryVersion(TAGLIB_MAJOR_VERSION, TAGLIB_MINOR_VERSION, TAGLIB_PATCH_VERSION);
-    EXPECT_EQ(document.toPlainText().toStdString(),
-              "Libraries used:\n    Boost " + boost + "\n    taglib " + taglib);
+    const std::string boost = std::to_string(BOOST_VERSION / 100000) + "." +
+                              std::to_string(BOOST_VERSION / 100 % 1000) + "." +
+                              std::to_string(BOOST_VERSION % 100);
+    const std::string taglib = std::to_string(TAGLIB_MAJOR_VERSION) + "." +
+                               std::to_string(TAGLIB_MINOR_VERSION) + "." +
+                               std::to_string(TAGLIB_PATCH_VERSION);
+    EXPECT_EQ(document.toPlainText().toStdString(), "Libraries used:\n    Boost " + boost +
+                                                        "\n    taglib " + taglib + "\n    Qt " +
+                                                        qVersion());
     EXPECT_TRUE(html.contains("<a href=\"https://www.boost.org/\">Boost " +
                               QString::fromStdString(boost) + "</a>"));
     EXPECT_TRUE(html.contains("<a href=\"https://taglib.org/\">taglib " +
                               QString::fromStdString(taglib) + "</a>"));
+    EXPECT_TRUE(html.contains(QString("<a href=\"https://www.qt.io/\">Qt %1</a>").arg(qVersion())));
 }
 
 TEST_F(AboutDialogTest, ClickingALinkOpensItsAddress)
@@ -107,7 +109,7 @@ TEST_F(AboutDialogTest, ClickingALinkOpensItsAddress)
     const QPoint link = linkPosition("https://taglib.org/");
     ASSERT_GE(link.x(), 0);
 
-    QTest::mouseClick(label("IDC_ABOUT_LIBRARIES"), Qt::LeftButton, {}, link);
+    QTest::mouseClick(label("librariesLabel"), Qt::LeftButton, {}, link);
 
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl("https://taglib.org/"));
@@ -120,10 +122,10 @@ TEST_F(AboutDialogTest, EnterOnAFocusedLinkOpensItsAddress)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QLabel* libraries = label("IDC_ABOUT_LIBRARIES");
+    QLabel* libraries = label("librariesLabel");
 
     // Tab from the build facts lands on the first link, the next Tab on the second
-    label("IDC_ABOUT_INFO")->setFocus(Qt::TabFocusReason);
+    label("infoLabel")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), libraries);
     QTest::keyClick(libraries, Qt::Key_Return);
@@ -138,7 +140,7 @@ TEST_F(AboutDialogTest, EnterOnAFocusedLinkOpensItsAddress)
 TEST_F(AboutDialogTest, ALinkThatCannotBeOpenedIsReported)
 {
     openerSucceeds = false;
-    emit label("IDC_ABOUT_LIBRARIES")->linkActivated("https://www.boost.org/");
+    emit label("librariesLabel")->linkActivated("https://www.boost.org/");
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], QString("%1|Error|Could not launch URL in default browser.")
@@ -152,7 +154,7 @@ TEST_F(AboutDialogTest, OpensWithTheFocusOnOkCentredOverTheOwner)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
 
-    EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QPushButton*>("IDOK"));
+    EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QPushButton*>("okButton"));
     const QPoint offset = dialog.frameGeometry().center() - owner.frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 2);
 }
@@ -166,6 +168,22 @@ TEST_F(AboutDialogTest, EscapeAndOkCloseTheDialog)
     QTimer::singleShot(0,
                        [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+}
+
+struct VersionCase {
+    unsigned major, minor, patch, tweak;
+    const char* text;
+};
+
+TEST(VersionTextTest, DropsTrailingZeroParts)
+{
+    const VersionCase cases[] = {{2, 4, 0, 0, "2.4"},         {2, 4, 1, 0, "2.4.1"},
+                                 {2, 4, 0, 7, "2.4.0.7"},     {2, 4, 1, 7, "2.4.1.7"},
+                                 {3, 0, 0, 0, "3.0"},         {3, 0, 0, 5, "3.0.0.5"},
+                                 {0, 0, 0, 0, "0.0"},
+                                 {65535, 65535, 65535, 65535, "65535.65535.65535.65535"}};
+    for (const VersionCase& c : cases)
+        EXPECT_EQ(versionText(c.major, c.minor, c.patch, c.tweak), c.text) << c.text;
 }
 
 } // namespace

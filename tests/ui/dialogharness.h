@@ -17,21 +17,13 @@
 
 namespace zelvoni::test {
 
-struct ShownMessage {
-    QMessageBox::Icon icon;
-    QString caption;
-    QString text;
-    QMessageBox::StandardButtons buttons;
-};
-
 class DialogHarness : public testing::Test {
   protected:
     void SetUp() override
     {
         overrideIniFilePath(iniPath());
-        setMessageBoxHandler([this](QWidget*, QMessageBox::Icon icon, const QString& caption,
-                                    const QString& text, QMessageBox::StandardButtons buttons) {
-            messages.push_back({icon, caption, text, buttons});
+        setMessageBoxHandler([this](QWidget*, const Message& message) {
+            messages.push_back(message);
             return answer;
         });
         setFolderBrowser([this](const QString& initial, QWidget*) {
@@ -52,7 +44,7 @@ class DialogHarness : public testing::Test {
     void storeSettings(const std::string& lines) { writeFile(iniPath(), "[]\n" + lines); }
 
     TempDir dir;
-    std::vector<ShownMessage> messages;
+    std::vector<Message> messages;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
     std::vector<QString> browsedFrom;
     QString chosenFolder; // "" answers the folder browser with Cancel

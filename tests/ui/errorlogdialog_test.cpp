@@ -15,21 +15,14 @@ namespace {
 using test::readFile;
 using test::TempDir;
 
-struct ShownMessage {
-    QMessageBox::Icon icon;
-    QString caption;
-    QString text;
-};
-
 // Records every message box instead of showing it, and answers each save dialog with the next
 // of the given paths while recording the path it was opened on.
 class ErrorLogDialogTest : public testing::Test {
   protected:
     void SetUp() override
     {
-        setMessageBoxHandler([this](QWidget*, QMessageBox::Icon icon, const QString& caption,
-                                    const QString& text, QMessageBox::StandardButtons) {
-            messages.push_back({icon, caption, text});
+        setMessageBoxHandler([this](QWidget*, const Message& message) {
+            messages.push_back(message);
             return QMessageBox::Ok;
         });
         setSaveFileChooser([this](QWidget*, const QString& initialPath) {
@@ -54,7 +47,7 @@ class ErrorLogDialogTest : public testing::Test {
     TempDir dir;
     std::vector<QString> answers;
     std::vector<QString> openedOn;
-    std::vector<ShownMessage> messages;
+    std::vector<Message> messages;
 };
 
 TEST_F(ErrorLogDialogTest, WritesTheIssuesAsUtf8ReplacingAnOldFile)

@@ -1,6 +1,5 @@
 #include "dialogharness.h"
 
-#include "ui/controlids.h"
 #include "ui/maindialog.h"
 
 #include <QApplication>
@@ -46,10 +45,11 @@ class MainDialogTest : public test::DialogHarness {
     {
         return control<QPushButton>(d, name);
     }
+    // The label showing `text`, its mnemonic marker left out.
     static QLabel* caption(const QWidget& dialog, const QString& text)
     {
         for (QLabel* label : dialog.findChildren<QLabel*>())
-            if (label->text() == text)
+            if (QString(label->text()).remove('&') == text)
                 return label;
         ADD_FAILURE() << "no label " << text.toStdString();
         return nullptr;
@@ -82,31 +82,31 @@ TEST_F(MainDialogTest, FreshStartShowsTheDefaults)
 {
     MainDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), "Zelvoni");
-    EXPECT_EQ(edit(dialog, "IDC_EDIT_SOURCE")->text(), "");
-    EXPECT_EQ(edit(dialog, "IDC_EDIT_EXTENSIONS")->text(), "mp3 wma ogg flac wav");
-    EXPECT_EQ(edit(dialog, "IDC_EDIT_CUSTOM_FOLDER")->text(), "");
-    EXPECT_EQ(edit(dialog, "IDC_EDIT_PREFIX")->text(), "~");
-    EXPECT_EQ(edit(dialog, "IDC_EDIT_SEPARATOR")->text(), " - ");
-    EXPECT_EQ(list(dialog, "IDC_COMBO_SAVE_TO")->currentText(), "Source folder");
-    EXPECT_EQ(list(dialog, "IDC_COMBO_FORMAT")->currentText(), "M3U (Latin1)");
-    EXPECT_EQ(list(dialog, "IDC_COMBO_NAME")->currentText(), "Folder");
-    EXPECT_EQ(list(dialog, "IDC_COMBO_ORDER1")->currentText(), "None");
-    EXPECT_EQ(list(dialog, "IDC_COMBO_ORDER2")->currentText(), "None");
-    for (const char* name : {"IDC_CHECK_SUBFOLDERS", "IDC_CHECK_DELETE_PREVIOUS",
-                             "IDC_CHECK_REVERSE1", "IDC_CHECK_REVERSE2"})
+    EXPECT_EQ(edit(dialog, "sourceFolderEdit")->text(), "");
+    EXPECT_EQ(edit(dialog, "extensionsEdit")->text(), "mp3 wma ogg flac wav");
+    EXPECT_EQ(edit(dialog, "customFolderEdit")->text(), "");
+    EXPECT_EQ(edit(dialog, "prefixEdit")->text(), "~");
+    EXPECT_EQ(edit(dialog, "separatorEdit")->text(), " - ");
+    EXPECT_EQ(list(dialog, "saveToCombo")->currentText(), "Source folder");
+    EXPECT_EQ(list(dialog, "formatCombo")->currentText(), "M3U (Latin1)");
+    EXPECT_EQ(list(dialog, "nameCombo")->currentText(), "Folder");
+    EXPECT_EQ(list(dialog, "order1Combo")->currentText(), "None");
+    EXPECT_EQ(list(dialog, "order2Combo")->currentText(), "None");
+    for (const char* name : {"subfoldersCheck", "deletePreviousCheck",
+                             "reverse1Check", "reverse2Check"})
         EXPECT_FALSE(box(dialog, name)->isChecked()) << name;
 
     // Rule 1 and rule 2 applied at start: custom folder and separator are off, with their labels.
-    EXPECT_FALSE(edit(dialog, "IDC_EDIT_CUSTOM_FOLDER")->isEnabled());
+    EXPECT_FALSE(edit(dialog, "customFolderEdit")->isEnabled());
     EXPECT_FALSE(caption(dialog, "Custom save folder")->isEnabled());
-    EXPECT_FALSE(button(dialog, "IDC_BTN_BROWSE_CUSTOM")->isEnabled());
-    EXPECT_FALSE(edit(dialog, "IDC_EDIT_SEPARATOR")->isEnabled());
+    EXPECT_FALSE(button(dialog, "browseCustomButton")->isEnabled());
+    EXPECT_FALSE(edit(dialog, "separatorEdit")->isEnabled());
     EXPECT_FALSE(caption(dialog, "Separator")->isEnabled());
-    for (const char* name : {"IDC_EDIT_PREFIX", "IDC_COMBO_ORDER1", "IDC_CHECK_REVERSE1",
-                             "IDC_COMBO_ORDER2", "IDC_CHECK_REVERSE2", "IDC_CHECK_SUBFOLDERS",
-                             "IDC_CHECK_DELETE_PREVIOUS", "IDC_EDIT_SOURCE"})
+    for (const char* name : {"prefixEdit", "order1Combo", "reverse1Check",
+                             "order2Combo", "reverse2Check", "subfoldersCheck",
+                             "deletePreviousCheck", "sourceFolderEdit"})
         EXPECT_TRUE(dialog.findChild<QWidget*>(name)->isEnabled()) << name;
-    EXPECT_EQ(dialog.focusWidget(), edit(dialog, "IDC_EDIT_SOURCE"));
+    EXPECT_EQ(dialog.focusWidget(), edit(dialog, "sourceFolderEdit"));
     // Nothing is written before the dialog closes.
     EXPECT_FALSE(boost::filesystem::exists(iniPath()));
 }
@@ -121,35 +121,35 @@ TEST_F(MainDialogTest, ListsHoldTheirItemsInIndexOrder)
             texts << combo->itemText(i);
         return texts;
     };
-    EXPECT_EQ(items("IDC_COMBO_SAVE_TO"),
+    EXPECT_EQ(items("saveToCombo"),
               QStringList({"Source folder", "Individual folders", "Custom folder"}));
-    EXPECT_EQ(items("IDC_COMBO_FORMAT"), QStringList({"M3U (Latin1)", "M3U (ACP)", "M3U (ASCII)",
+    EXPECT_EQ(items("formatCombo"), QStringList({"M3U (Latin1)", "M3U (ACP)", "M3U (ASCII)",
                                                       "M3U8 (UTF-8)", "M3U8 (UTF-8 BOM)"}));
-    EXPECT_EQ(items("IDC_COMBO_NAME"),
+    EXPECT_EQ(items("nameCombo"),
               QStringList({"Folder", "Parent - Folder", "Folder - Parent",
                            "Grandparent - Parent - Folder", "Folder - Parent - Grandparent"}));
     const QStringList orders = {
         "None",       "File: name",  "File: size", "File: create date", "File: modify date",
         "Tag: title", "Tag: artist", "Tag: album", "Tag: comment",      "Tag: genre",
         "Tag: year",  "Tag: track"};
-    EXPECT_EQ(items("IDC_COMBO_ORDER1"), orders);
-    EXPECT_EQ(items("IDC_COMBO_ORDER2"), orders);
+    EXPECT_EQ(items("order1Combo"), orders);
+    EXPECT_EQ(items("order2Combo"), orders);
 }
 
 TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
 {
     MainDialog dialog;
     const std::vector<std::pair<QString, const char*>> buddies = {
-        {"Source folder", "IDC_EDIT_SOURCE"},
-        {"Extensions", "IDC_EDIT_EXTENSIONS"},
-        {"Save to", "IDC_COMBO_SAVE_TO"},
-        {"Format", "IDC_COMBO_FORMAT"},
-        {"Custom save folder", "IDC_EDIT_CUSTOM_FOLDER"},
-        {"Name", "IDC_COMBO_NAME"},
-        {"Prefix", "IDC_EDIT_PREFIX"},
-        {"Separator", "IDC_EDIT_SEPARATOR"},
-        {"File order (primary)", "IDC_COMBO_ORDER1"},
-        {"(secondary)", "IDC_COMBO_ORDER2"},
+        {"Source folder", "sourceFolderEdit"},
+        {"Extensions", "extensionsEdit"},
+        {"Save to", "saveToCombo"},
+        {"Format", "formatCombo"},
+        {"Custom save folder", "customFolderEdit"},
+        {"Name", "nameCombo"},
+        {"Prefix", "prefixEdit"},
+        {"Separator", "separatorEdit"},
+        {"File order (primary)", "order1Combo"},
+        {"(secondary)", "order2Combo"},
     };
     for (const auto& [text, name] : buddies) {
         QLabel* label = caption(dialog, text);
@@ -157,20 +157,21 @@ TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
         EXPECT_EQ(label->buddy(), dialog.findChild<QWidget*>(name)) << text.toStdString();
     }
     const std::vector<std::pair<const char*, QString>> texts = {
-        {"IDC_CHECK_REVERSE1", "Reverse"},
-        {"IDC_CHECK_REVERSE2", "Reverse"},
-        {"IDC_CHECK_SUBFOLDERS", "For each folder include subfolder files"},
-        {"IDC_CHECK_DELETE_PREVIOUS", "Delete previously created playlists"},
-        {"IDC_BTN_CREATE", "Create playlists"},
-        {"IDC_BTN_HELP", "Help"},
-        {"IDC_BTN_ABOUT", "About"},
-        {"IDC_BTN_CLOSE", "Close"},
+        {"reverse1Check", "Reverse"},
+        {"reverse2Check", "Reverse"},
+        {"subfoldersCheck", "For each folder include subfolder files"},
+        {"deletePreviousCheck", "Delete previously created playlists"},
+        {"createButton", "Create playlists"},
+        {"helpButton", "Help"},
+        {"aboutButton", "About"},
+        {"closeButton", "Close"},
+        {"previewButton", "Preview…"},
     };
     for (const auto& [name, text] : texts)
-        EXPECT_EQ(dialog.findChild<QAbstractButton*>(name)->text(), text) << name;
+        EXPECT_EQ(dialog.findChild<QAbstractButton*>(name)->text().remove('&'), text) << name;
 
     // The browse buttons show the folder icon; "..." stays their accessible name.
-    for (const char* name : {"IDC_BTN_BROWSE_SOURCE", "IDC_BTN_BROWSE_CUSTOM"}) {
+    for (const char* name : {"browseSourceButton", "browseCustomButton"}) {
         EXPECT_FALSE(button(dialog, name)->icon().isNull()) << name;
         EXPECT_EQ(button(dialog, name)->accessibleName(), "...") << name;
     }
@@ -179,12 +180,12 @@ TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
 
     // Every control sits inside its group box, so no box can cover it.
     const std::vector<std::pair<QString, std::vector<const char*>>> groups = {
-        {"Media", {"IDC_EDIT_SOURCE", "IDC_BTN_BROWSE_SOURCE", "IDC_EDIT_EXTENSIONS"}},
+        {"Media", {"sourceFolderEdit", "browseSourceButton", "extensionsEdit"}},
         {"Playlists",
-         {"IDC_COMBO_SAVE_TO", "IDC_COMBO_FORMAT", "IDC_EDIT_CUSTOM_FOLDER",
-          "IDC_BTN_BROWSE_CUSTOM", "IDC_COMBO_NAME", "IDC_EDIT_PREFIX", "IDC_EDIT_SEPARATOR",
-          "IDC_COMBO_ORDER1", "IDC_CHECK_REVERSE1", "IDC_COMBO_ORDER2", "IDC_CHECK_REVERSE2"}},
-        {"Options", {"IDC_CHECK_SUBFOLDERS", "IDC_CHECK_DELETE_PREVIOUS"}},
+         {"saveToCombo", "formatCombo", "customFolderEdit",
+          "browseCustomButton", "nameCombo", "prefixEdit", "separatorEdit",
+          "order1Combo", "reverse1Check", "order2Combo", "reverse2Check"}},
+        {"Options", {"subfoldersCheck", "deletePreviousCheck"}},
     };
     for (const auto& [title, members] : groups) {
         QGroupBox* group = nullptr;
@@ -197,28 +198,29 @@ TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
     }
 
     // "Create playlists" comes between the two option boxes.
-    const QStringList expected = {"IDC_EDIT_SOURCE",
-                                  "IDC_BTN_BROWSE_SOURCE",
-                                  "IDC_EDIT_EXTENSIONS",
-                                  "IDC_COMBO_SAVE_TO",
-                                  "IDC_COMBO_FORMAT",
-                                  "IDC_EDIT_CUSTOM_FOLDER",
-                                  "IDC_BTN_BROWSE_CUSTOM",
-                                  "IDC_COMBO_NAME",
-                                  "IDC_EDIT_PREFIX",
-                                  "IDC_EDIT_SEPARATOR",
-                                  "IDC_COMBO_ORDER1",
-                                  "IDC_CHECK_REVERSE1",
-                                  "IDC_COMBO_ORDER2",
-                                  "IDC_CHECK_REVERSE2",
-                                  "IDC_CHECK_SUBFOLDERS",
-                                  "IDC_BTN_CREATE",
-                                  "IDC_CHECK_DELETE_PREVIOUS",
-                                  "IDC_BTN_HELP",
-                                  "IDC_BTN_ABOUT",
-                                  "IDC_BTN_CLOSE"};
+    const QStringList expected = {"sourceFolderEdit",
+                                  "browseSourceButton",
+                                  "extensionsEdit",
+                                  "saveToCombo",
+                                  "formatCombo",
+                                  "customFolderEdit",
+                                  "browseCustomButton",
+                                  "nameCombo",
+                                  "prefixEdit",
+                                  "separatorEdit",
+                                  "order1Combo",
+                                  "reverse1Check",
+                                  "order2Combo",
+                                  "reverse2Check",
+                                  "subfoldersCheck",
+                                  "createButton",
+                                  "previewButton",
+                                  "deletePreviousCheck",
+                                  "helpButton",
+                                  "aboutButton",
+                                  "closeButton"};
     QStringList chain;
-    QWidget* first = edit(dialog, "IDC_EDIT_SOURCE");
+    QWidget* first = edit(dialog, "sourceFolderEdit");
     QWidget* w = first;
     do {
         if (w->focusPolicy() & Qt::TabFocus)
@@ -232,14 +234,14 @@ TEST_F(MainDialogTest, StoredListSelectionsDecideTheEnabledControls)
 {
     storeSettings("destType=2\nnameFormat=0\ncustDest=/media/lists\nnameSep=_\n");
     MainDialog dialog;
-    EXPECT_EQ(list(dialog, "IDC_COMBO_SAVE_TO")->currentText(), "Custom folder");
-    EXPECT_TRUE(edit(dialog, "IDC_EDIT_CUSTOM_FOLDER")->isEnabled());
+    EXPECT_EQ(list(dialog, "saveToCombo")->currentText(), "Custom folder");
+    EXPECT_TRUE(edit(dialog, "customFolderEdit")->isEnabled());
     EXPECT_TRUE(caption(dialog, "Custom save folder")->isEnabled());
-    EXPECT_TRUE(button(dialog, "IDC_BTN_BROWSE_CUSTOM")->isEnabled());
-    EXPECT_EQ(edit(dialog, "IDC_EDIT_CUSTOM_FOLDER")->text(), "/media/lists");
-    EXPECT_FALSE(edit(dialog, "IDC_EDIT_SEPARATOR")->isEnabled());
+    EXPECT_TRUE(button(dialog, "browseCustomButton")->isEnabled());
+    EXPECT_EQ(edit(dialog, "customFolderEdit")->text(), "/media/lists");
+    EXPECT_FALSE(edit(dialog, "separatorEdit")->isEnabled());
     EXPECT_FALSE(caption(dialog, "Separator")->isEnabled());
-    EXPECT_EQ(edit(dialog, "IDC_EDIT_SEPARATOR")->text(), "_");
+    EXPECT_EQ(edit(dialog, "separatorEdit")->text(), "_");
 }
 
 TEST_F(MainDialogTest, StoredTextsAreShownAsTheStoreGivesThemAndWrittenBackSo)
@@ -249,38 +251,38 @@ TEST_F(MainDialogTest, StoredTextsAreShownAsTheStoreGivesThemAndWrittenBackSo)
     writeFile(iniPath(), "[]\r\nsrcDir=\" /media/my music \"\r\nprefix=\r\nnameSep=_\r\n");
     {
         MainDialog dialog;
-        EXPECT_EQ(edit(dialog, "IDC_EDIT_SOURCE")->text(), " /media/my music ");
-        EXPECT_EQ(edit(dialog, "IDC_EDIT_PREFIX")->text(), "");
-        EXPECT_EQ(edit(dialog, "IDC_EDIT_SEPARATOR")->text(), "_");
+        EXPECT_EQ(edit(dialog, "sourceFolderEdit")->text(), " /media/my music ");
+        EXPECT_EQ(edit(dialog, "prefixEdit")->text(), "");
+        EXPECT_EQ(edit(dialog, "separatorEdit")->text(), "_");
         dialog.show();
         dialog.close();
     }
     MainDialog again;
-    EXPECT_EQ(edit(again, "IDC_EDIT_SOURCE")->text(), " /media/my music ");
-    EXPECT_EQ(edit(again, "IDC_EDIT_PREFIX")->text(), "");
+    EXPECT_EQ(edit(again, "sourceFolderEdit")->text(), " /media/my music ");
+    EXPECT_EQ(edit(again, "prefixEdit")->text(), "");
 }
 
 TEST_F(MainDialogTest, EnablingRulesFollowTheSelectionAndKeepTypedText)
 {
     MainDialog dialog;
     dialog.show();
-    QComboBox* saveTo = list(dialog, "IDC_COMBO_SAVE_TO");
-    QLineEdit* custom = edit(dialog, "IDC_EDIT_CUSTOM_FOLDER");
+    QComboBox* saveTo = list(dialog, "saveToCombo");
+    QLineEdit* custom = edit(dialog, "customFolderEdit");
     saveTo->setCurrentIndex(2);
     EXPECT_TRUE(custom->isEnabled());
     EXPECT_TRUE(caption(dialog, "Custom save folder")->isEnabled());
-    EXPECT_TRUE(button(dialog, "IDC_BTN_BROWSE_CUSTOM")->isEnabled());
+    EXPECT_TRUE(button(dialog, "browseCustomButton")->isEnabled());
     QTest::keyClicks(custom, "/tmp/lists");
     for (int other : {1, 0}) {
         saveTo->setCurrentIndex(other);
         EXPECT_FALSE(custom->isEnabled()) << other;
         EXPECT_FALSE(caption(dialog, "Custom save folder")->isEnabled()) << other;
-        EXPECT_FALSE(button(dialog, "IDC_BTN_BROWSE_CUSTOM")->isEnabled()) << other;
+        EXPECT_FALSE(button(dialog, "browseCustomButton")->isEnabled()) << other;
         EXPECT_EQ(custom->text(), "/tmp/lists");
     }
 
-    QComboBox* name = list(dialog, "IDC_COMBO_NAME");
-    QLineEdit* separator = edit(dialog, "IDC_EDIT_SEPARATOR");
+    QComboBox* name = list(dialog, "nameCombo");
+    QLineEdit* separator = edit(dialog, "separatorEdit");
     for (int other : {1, 2, 3, 4}) {
         name->setCurrentIndex(other);
         EXPECT_TRUE(separator->isEnabled()) << other;
@@ -293,7 +295,7 @@ TEST_F(MainDialogTest, EnablingRulesFollowTheSelectionAndKeepTypedText)
     EXPECT_FALSE(caption(dialog, "Separator")->isEnabled());
     EXPECT_EQ(separator->text(), "+");
     // The prefix belongs to no rule.
-    EXPECT_TRUE(edit(dialog, "IDC_EDIT_PREFIX")->isEnabled());
+    EXPECT_TRUE(edit(dialog, "prefixEdit")->isEnabled());
 }
 
 TEST_F(MainDialogTest, ADroppedFolderReplacesAFolderFieldAndNothingElseDoes)
@@ -306,8 +308,8 @@ TEST_F(MainDialogTest, ADroppedFolderReplacesAFolderFieldAndNothingElseDoes)
 
     storeSettings("destType=2\n");
     MainDialog dialog;
-    QLineEdit* source = edit(dialog, "IDC_EDIT_SOURCE");
-    QLineEdit* custom = edit(dialog, "IDC_EDIT_CUSTOM_FOLDER");
+    QLineEdit* source = edit(dialog, "sourceFolderEdit");
+    QLineEdit* custom = edit(dialog, "customFolderEdit");
     source->setText("before");
     custom->setText("before");
 
@@ -330,7 +332,7 @@ TEST_F(MainDialogTest, ADroppedFolderReplacesAFolderFieldAndNothingElseDoes)
 
     // The other fields take no drops, and neither does anything around them, so a drop there
     // is refused before it arrives.
-    for (const char* name : {"IDC_EDIT_EXTENSIONS", "IDC_EDIT_PREFIX", "IDC_EDIT_SEPARATOR"})
+    for (const char* name : {"extensionsEdit", "prefixEdit", "separatorEdit"})
         for (QWidget* w = edit(dialog, name); w; w = w->parentWidget())
             EXPECT_FALSE(w->acceptDrops()) << name << " " << w->metaObject()->className();
 }
@@ -341,13 +343,13 @@ TEST_F(MainDialogTest, EnterAndEscapeDoNothing)
     writeFile(music / "a.mp3");
     MainDialog dialog;
     dialog.show();
-    QLineEdit* source = edit(dialog, "IDC_EDIT_SOURCE");
+    QLineEdit* source = edit(dialog, "sourceFolderEdit");
     source->setText(QString::fromStdString(music.string()));
 
     QTest::keyClick(source, Qt::Key_Return);
-    QTest::keyClick(edit(dialog, "IDC_EDIT_PREFIX"), Qt::Key_Enter, Qt::KeypadModifier);
-    QTest::keyClick(list(dialog, "IDC_COMBO_FORMAT"), Qt::Key_Return);
-    QPushButton* create = button(dialog, "IDC_BTN_CREATE");
+    QTest::keyClick(edit(dialog, "prefixEdit"), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(list(dialog, "formatCombo"), Qt::Key_Return);
+    QPushButton* create = button(dialog, "createButton");
     create->setFocus();
     QTest::keyClick(create, Qt::Key_Return);
     QTest::keyClick(source, Qt::Key_Escape);
@@ -368,13 +370,13 @@ TEST_F(MainDialogTest, EveryCloseSavesAllSettingsOnceWithTheResultTwo)
         boost::filesystem::remove(iniPath());
         MainDialog dialog;
         dialog.show();
-        edit(dialog, "IDC_EDIT_SOURCE")->setText("/media/music");
-        list(dialog, "IDC_COMBO_SAVE_TO")->setCurrentIndex(1);
-        list(dialog, "IDC_COMBO_FORMAT")->setCurrentIndex(4);
-        list(dialog, "IDC_COMBO_ORDER2")->setCurrentIndex(11);
-        box(dialog, "IDC_CHECK_REVERSE2")->setChecked(true);
+        edit(dialog, "sourceFolderEdit")->setText("/media/music");
+        list(dialog, "saveToCombo")->setCurrentIndex(1);
+        list(dialog, "formatCombo")->setCurrentIndex(4);
+        list(dialog, "order2Combo")->setCurrentIndex(11);
+        box(dialog, "reverse2Check")->setChecked(true);
         if (byButton)
-            QTest::mouseClick(button(dialog, "IDC_BTN_CLOSE"), Qt::LeftButton);
+            QTest::mouseClick(button(dialog, "closeButton"), Qt::LeftButton);
         else
             dialog.close();
         EXPECT_FALSE(dialog.isVisible());
@@ -389,8 +391,34 @@ TEST_F(MainDialogTest, EveryCloseSavesAllSettingsOnceWithTheResultTwo)
 
         // The next start finds everything as it was left.
         MainDialog again;
-        EXPECT_EQ(again.currentSettings(), dialog.currentSettings());
+        EXPECT_EQ(again.settings(), dialog.settings());
     }
+}
+
+TEST_F(MainDialogTest, ARefusedSettingsFileGivesTheDefaultsAndIsToldOnce)
+{
+    boost::filesystem::create_directories(iniPath()); // not a regular file
+    MainDialog dialog;
+    EXPECT_EQ(dialog.settings(), Settings{});
+    EXPECT_TRUE(messages.empty()) << "nothing is shown before the window";
+    dialog.show();
+    QTRY_COMPARE(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(messages[0].text.contains(QString::fromStdString(iniPath())))
+        << messages[0].text.toStdString();
+    dialog.hide();
+    dialog.show();
+    QTest::qWait(10);
+    EXPECT_EQ(messages.size(), 1u) << "told once";
+
+    // Closing cannot save there either, and says so.
+    dialog.close();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].caption, "Error");
+    EXPECT_TRUE(messages[1].text.startsWith("The settings could not be saved to " +
+                                            QString::fromStdString(iniPath())))
+        << messages[1].text.toStdString();
+    EXPECT_TRUE(boost::filesystem::is_directory(iniPath()));
 }
 
 } // namespace

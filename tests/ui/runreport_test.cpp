@@ -1,7 +1,6 @@
 #include "dialogharness.h"
 
-#include "ui/buttoncommands.h"
-#include "ui/controlids.h"
+#include "ui/runreport.h"
 #include "ui/errorlogdialog.h"
 #include "ui/maindialog.h"
 
@@ -54,29 +53,29 @@ TEST_F(ButtonCommandsTest, AFailedRunShowsItsErrorAndFocusesTheFieldToFix)
     const std::vector<Case> cases = {
         {"prefix with a space, bad folder too",
          [](MainDialog& d, const fs::path& root) {
-             edit(d, "IDC_EDIT_PREFIX")->setText("a b");
-             edit(d, "IDC_EDIT_SOURCE")->setText(text(root / "missing"));
+             edit(d, "prefixEdit")->setText("a b");
+             edit(d, "sourceFolderEdit")->setText(text(root / "missing"));
          },
-         "Name prefix contains illegal characters", "IDC_EDIT_PREFIX"},
+         "Name prefix contains illegal characters", "prefixEdit"},
         {"missing music folder",
          [](MainDialog& d, const fs::path& root) {
-             edit(d, "IDC_EDIT_SOURCE")->setText(text(root / "missing"));
+             edit(d, "sourceFolderEdit")->setText(text(root / "missing"));
          },
-         "Invalid Music directory", "IDC_EDIT_SOURCE"},
+         "Invalid Music directory", "sourceFolderEdit"},
         {"no matching file",
          [](MainDialog& d, const fs::path& root) {
              writeFile(root / "music" / "notes.txt");
-             edit(d, "IDC_EDIT_SOURCE")->setText(text(root / "music"));
+             edit(d, "sourceFolderEdit")->setText(text(root / "music"));
          },
-         "No matching files found", "IDC_EDIT_EXTENSIONS"},
+         "No matching files found", "extensionsEdit"},
         {"custom folder without parent",
          [](MainDialog& d, const fs::path& root) {
              writeFile(root / "music" / "a.mp3");
-             edit(d, "IDC_EDIT_SOURCE")->setText(text(root / "music"));
-             list(d, "IDC_COMBO_SAVE_TO")->setCurrentIndex(2);
-             edit(d, "IDC_EDIT_CUSTOM_FOLDER")->setText(text(root / "no" / "lists"));
+             edit(d, "sourceFolderEdit")->setText(text(root / "music"));
+             list(d, "saveToCombo")->setCurrentIndex(2);
+             edit(d, "customFolderEdit")->setText(text(root / "no" / "lists"));
          },
-         "Could not create playlist folder", "IDC_EDIT_CUSTOM_FOLDER"},
+         "Could not create playlist folder", "customFolderEdit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,8 +84,8 @@ TEST_F(ButtonCommandsTest, AFailedRunShowsItsErrorAndFocusesTheFieldToFix)
         MainDialog dialog;
         dialog.show();
         c.setUp(dialog, root.path());
-        dialog.findChild<QWidget*>("IDC_BTN_CLOSE")->setFocus();
-        click(dialog, "IDC_BTN_CREATE");
+        dialog.findChild<QWidget*>("closeButton")->setFocus();
+        click(dialog, "createButton");
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].caption, "Error");
         EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
@@ -100,13 +99,15 @@ TEST_F(ButtonCommandsTest, AFailedRunShowsItsErrorAndFocusesTheFieldToFix)
 
 TEST_F(ButtonCommandsTest, StatusesWithoutAFieldToFixFocusNothing)
 {
-    const StatusMessage failure =
-        statusMessage(JobStatus::FileSystemError, "Could not read /m/a.mp3: No such file");
-    EXPECT_EQ(failure.text, "Could not read /m/a.mp3: No such file");
-    EXPECT_EQ(failure.focusId, 0);
-    const StatusMessage unknown = statusMessage(static_cast<JobStatus>(42));
-    EXPECT_EQ(unknown.text, "Unknown error");
-    EXPECT_EQ(unknown.focusId, 0);
+    MainDialog dialog;
+    EXPECT_EQ(RunReport::statusMessage(JobStatus::FileSystemError,
+                                       "Could not read /m/a.mp3: No such file"),
+              "Could not read /m/a.mp3: No such file");
+    EXPECT_EQ(dialog.fieldToFix(JobStatus::FileSystemError), nullptr);
+    EXPECT_EQ(RunReport::statusMessage(static_cast<JobStatus>(42)), "Unknown error");
+    EXPECT_EQ(dialog.fieldToFix(static_cast<JobStatus>(42)), nullptr);
+    EXPECT_EQ(RunReport::statusMessage(JobStatus::Busy), "Another run is using this folder");
+    EXPECT_EQ(dialog.fieldToFix(JobStatus::Busy), nullptr);
 }
 
 TEST_F(ButtonCommandsTest, ASuccessfulRunShowsTheThreeCounters)
@@ -115,8 +116,8 @@ TEST_F(ButtonCommandsTest, ASuccessfulRunShowsTheThreeCounters)
     writeFile(music / "Rock" / "a.mp3");
     writeFile(music / "Rock" / "b.ogg");
     MainDialog dialog;
-    edit(dialog, "IDC_EDIT_SOURCE")->setText(text(music));
-    click(dialog, "IDC_BTN_CREATE");
+    edit(dialog, "sourceFolderEdit")->setText(text(music));
+    click(dialog, "createButton");
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Operation completed");
@@ -124,7 +125,7 @@ TEST_F(ButtonCommandsTest, ASuccessfulRunShowsTheThreeCounters)
     EXPECT_EQ(messages[0].buttons, QMessageBox::Ok);
     EXPECT_EQ(messages[0].text, "Files found: 2\nPlaylists created: 1\nOld playlists deleted: 0");
     EXPECT_TRUE(fs::exists(music / "~Rock.m3u"));
-    EXPECT_EQ(edit(dialog, "IDC_EDIT_SOURCE")->text(), text(music)) << "fields stay as they are";
+    EXPECT_EQ(edit(dialog, "sourceFolderEdit")->text(), text(music)) << "fields stay as they are";
     EXPECT_FALSE(fs::exists(iniPath()));
 }
 
@@ -141,9 +142,9 @@ TEST_F(ButtonCommandsTest, IssuesOfARunOfferTheErrorLogAndOnlyOkSavesIt)
         messages.clear();
         answer = choice;
         MainDialog dialog;
-        edit(dialog, "IDC_EDIT_SOURCE")->setText(text(music));
-        list(dialog, "IDC_COMBO_FORMAT")->setCurrentIndex(0);
-        click(dialog, "IDC_BTN_CREATE");
+        edit(dialog, "sourceFolderEdit")->setText(text(music));
+        list(dialog, "formatCombo")->setCurrentIndex(0);
+        click(dialog, "createButton");
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].caption, "Operation completed");
         EXPECT_EQ(messages[0].icon, QMessageBox::Information);
@@ -160,13 +161,14 @@ TEST_F(ButtonCommandsTest, IssuesOfARunOfferTheErrorLogAndOnlyOkSavesIt)
 TEST_F(ButtonCommandsTest, TheSummaryHandsTheIssuesToTheErrorLogOnOk)
 {
     const std::vector<ConversionIssue> issues = {"/m/\xD0\x96.mp3", "/m/b.mp3"};
-    JobStats stats;
-    stats.filesFound = 3;
-    stats.playlistsCreated = 2;
-    stats.playlistsFailed = 1;
+    RunOutcome run;
+    run.issues = issues;
+    run.stats.filesFound = 3;
+    run.stats.playlistsCreated = 2;
+    run.stats.playlistsFailed = 1;
     std::vector<ConversionIssue> saved;
     answer = QMessageBox::Ok;
-    reportRunResult(nullptr, stats, issues,
+    RunReport::show(nullptr, run,
                     [&](QWidget*, const std::vector<ConversionIssue>& list) { saved = list; });
     EXPECT_EQ(saved, issues);
     ASSERT_EQ(messages.size(), 1u);
@@ -178,14 +180,14 @@ TEST_F(ButtonCommandsTest, TheSummaryHandsTheIssuesToTheErrorLogOnOk)
 TEST_F(ButtonCommandsTest, RunParametersAreReadAsTheFieldsShowThemEvenWhenDisabled)
 {
     MainDialog dialog;
-    edit(dialog, "IDC_EDIT_SOURCE")->setText(" /media/music ");
-    edit(dialog, "IDC_EDIT_CUSTOM_FOLDER")->setText("/media/lists"); // disabled: Source folder
-    edit(dialog, "IDC_EDIT_SEPARATOR")->setText("_");                // disabled: Folder
-    edit(dialog, "IDC_EDIT_EXTENSIONS")->setText("mp3  .OGG\tflac ");
-    list(dialog, "IDC_COMBO_ORDER1")->setCurrentIndex(6);
-    ASSERT_FALSE(edit(dialog, "IDC_EDIT_CUSTOM_FOLDER")->isEnabled());
+    edit(dialog, "sourceFolderEdit")->setText(" /media/music ");
+    edit(dialog, "customFolderEdit")->setText("/media/lists"); // disabled: Source folder
+    edit(dialog, "separatorEdit")->setText("_");                // disabled: Folder
+    edit(dialog, "extensionsEdit")->setText("mp3  .OGG\tflac ");
+    list(dialog, "order1Combo")->setCurrentIndex(6);
+    ASSERT_FALSE(edit(dialog, "customFolderEdit")->isEnabled());
 
-    const JobSettings s = readJobSettings(&dialog);
+    const JobSettings s = toJobSettings(dialog.settings());
     EXPECT_EQ(s.srcDir, " /media/music ");
     EXPECT_EQ(s.custDest, "/media/lists");
     EXPECT_EQ(s.nameSep, "_");
@@ -202,8 +204,8 @@ TEST_F(ButtonCommandsTest, BrowseOpensOnTheFieldAndACancelLeavesIt)
     storeSettings("destType=2\n");
     MainDialog dialog;
     const std::vector<std::pair<const char*, const char*>> pairs = {
-        {"IDC_BTN_BROWSE_SOURCE", "IDC_EDIT_SOURCE"},
-        {"IDC_BTN_BROWSE_CUSTOM", "IDC_EDIT_CUSTOM_FOLDER"}};
+        {"browseSourceButton", "sourceFolderEdit"},
+        {"browseCustomButton", "customFolderEdit"}};
     for (const auto& [buttonName, editName] : pairs) {
         SCOPED_TRACE(buttonName);
         browsedFrom.clear();
@@ -244,7 +246,7 @@ TEST_F(ButtonCommandsTest, HelpWithoutAHelpFileSaysSo)
         return true;
     });
     MainDialog dialog;
-    click(dialog, "IDC_BTN_HELP");
+    click(dialog, "helpButton");
     setUrlOpener({});
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Error");

@@ -1,0 +1,293 @@
+// The dialog's runs through the real engine: Preview lists exactly what the run then does,
+// Cancel stops it with nothing half-done, and what could not be written is detailed.
+#include "dialogharness.h"
+
+#include "ui/maindialog.h"
+#include "ui/previewdialog.h"
+#include "ui/runtask.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+
+namespace zelvoni {
+namespace {
+
+namespace fs = boost::filesystem;
+
+using Row = std::tuple<QString, QString, QString>; // action, path, entries
+
+// Passes every step of the run on to the dialog's observer and records the playlist actions.
+class Recorder : public RunObserver {
+  public:
+    explicit Recorder(RunObserver* next) : next_(next) {}
+    void playlistDeleted(const std::string& path) override
+    {
+        rows.emplace_back("Delete", QString::fromStdString(path), "");
+        next_->playlistDeleted(path);
+    }
+    void playlistWritten(const std::string& path, std::int64_t entries) override
+    {
+        rows.emplace_back("Write", QString::fromStdString(path), QString::number(entries));
+        next_->playlistWritten(path, entries);
+    }
+    void playlistNotWritten(const std::string& path, const std::string& reason) override
+    {
+        next_->playlistNotWritten(path, reason);
+    }
+    void folderNotRead(const std::string& path, const std::string& reason) override
+    {
+        next_->folderNotRead(path, reason);
+    }
+    void progressed(const RunProgress& p) override { next_->progressed(p); }
+    void phaseChanged(RunPhase phase) override { next_->phaseChanged(phase); }
+
+    std::vector<Row> rows;
+
+  private:
+    RunObserver* next_;
+};
+
+std::set<std::string> filesBelow(const fs::path& root)
+{
+    std::set<std::string> files;
+    for (fs::recursive_directory_iterator it(root), end; it != end; ++it)
+        files.insert(it->path().string());
+    return files;
+}
+
+class EngineRunTest : public test::DialogHarness {
+  protected:
+    void SetUp() override
+    {
+        DialogHarness::SetUp();
+        music = dir / "music";
+        dialog.findChild<QLineEdit*>("sourceFolderEdit")
+            ->setText(QString::fromStdString(music.string()));
+    }
+    void TearDown() override
+    {
+        setJobRunner({});
+        DialogHarness::TearDown();
+    }
+    void click(const char* name)
+    {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(name), Qt::LeftButton);
+    }
+
+    fs::path music;
+    MainDialog dialog;
+};
+
+TEST_F(EngineRunTest, PreviewListsWhatTheRunThenDoesAndChangesNothing)
+{
+    test::writeFile(music / "A" / "1.mp3");
+    test::writeFile(music / "A" / "2.mp3");
+    test::writeFile(music / "B" / "3.mp3");
+    dialog.findChild<QComboBox*>("saveToCombo")->setCurrentIndex(1);
+    dialog.findChild<QCheckBox*>("deletePreviousCheck")->setChecked(true);
+    click("createButton"); // playlists of an earlier run, to be replaced
+    test::writeFile(music / "B" / "4.mp3");
+    messages.clear();
+    const std::set<std::string> before = filesBelow(music);
+
+    std::vector<Row> previewed;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        const QAbstractItemModel* model = preview->findChild<QTableView*>("actionsView")->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            previewed.emplace_back(model->index(r, 0).data().toString(),
+                                   model->index(r, 1).data().toString(),
+                                   model->index(r, 2).data().toString());
+        preview->reject();
+    });
+    timer.start(1);
+    click("previewButton");
+    timer.stop();
+    EXPECT_EQ(filesBelow(music), before) << "a preview changes nothing";
+    EXPECT_TRUE(messages.empty());
+
+    std::vector<Row> done;
+    setJobRunner([&](const JobSettings& s, JobStats& stats, std::vector<ConversionIssue>& issues,
+                     const RunControl& control, std::string* failure) {
+        Recorder recorder(control.observer);
+        const JobStatus status = runJob(s, stats, issues,
+                                        {&recorder, control.stop, control.dryRun}, failure);
+        done = recorder.rows;
+        return status;
+    });
+    click("createButton");
+
+    const std::vector<Row> expected = {
+        {"Delete", QString::fromStdString((music / "A" / "~A.m3u").string()), ""},
+        {"Delete", QString::fromStdString((music / "B" / "~B.m3u").string()), ""},
+        {"Write", QString::fromStdString((music / "A" / "~A.m3u").string()), "2"},
+        {"Write", QString::fromStdString((music / "B" / "~B.m3u").string()), "2"}};
+    auto sorted = [](std::vector<Row> rows) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    EXPECT_EQ(sorted(previewed), sorted(expected));
+    EXPECT_EQ(previewed, done) << "the same actions in the same order";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Files found: 4\nPlaylists created: 2\nOld playlists deleted: 2");
+}
+
+TEST_F(EngineRunTest, CancelStopsTheRunWithNothingWritten)
+{
+    for (int folder = 0; folder < 20; ++folder)
+        test::writeFile(music / ("f" + std::to_string(folder)) / "a.mp3");
+    const std::set<std::string> before = filesBelow(music);
+    // The job starts only once Cancel was pressed, so the stop request is there from its start.
+    setJobRunner([&](const JobSettings& s, JobStats& stats, std::vector<ConversionIssue>& issues,
+                     const RunControl& control, std::string* failure) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!control.stop.stop_requested() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return runJob(s, stats, issues, control, failure);
+    });
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* progress = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget())) {
+            QTest::mouseClick(progress->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+            timer.stop();
+        }
+    });
+    timer.start(1);
+    click("createButton");
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Operation completed");
+    EXPECT_TRUE(messages[0].text.endsWith("\nRun stopped before the end"))
+        << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains("Playlists created: 0\n"))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(filesBelow(music), before) << "no playlist, whole or partial, and no temporary file";
+}
+
+// Cancel while playlists are written: the run completes the playlist it is writing and stops;
+// every playlist on disk is whole.
+TEST_F(EngineRunTest, CancelWhileWritingLeavesOnlyWholePlaylists)
+{
+    for (int folder = 0; folder < 200; ++folder)
+        for (int file = 0; file < 3; ++file)
+            test::writeFile(music / ("f" + std::to_string(folder)) /
+                            (std::to_string(file) + ".mp3"));
+    dialog.findChild<QComboBox*>("saveToCombo")->setCurrentIndex(1);
+
+    // After its first playlist the run waits until Cancel was pressed.
+    class StopAfterFirst : public Recorder {
+      public:
+        StopAfterFirst(RunObserver* next, std::stop_token stop, std::atomic<bool>& written)
+            : Recorder(next), stop_(std::move(stop)), written_(written)
+        {
+        }
+        void playlistWritten(const std::string& path, std::int64_t entries) override
+        {
+            Recorder::playlistWritten(path, entries);
+            written_ = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!stop_.stop_requested() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+
+      private:
+        std::stop_token stop_;
+        std::atomic<bool>& written_;
+    };
+    std::atomic<bool> written = false;
+    std::size_t writes = 0;
+    setJobRunner([&](const JobSettings& s, JobStats& stats, std::vector<ConversionIssue>& issues,
+                     const RunControl& control, std::string* failure) {
+        StopAfterFirst observer(control.observer, control.stop, written);
+        const JobStatus status =
+            runJob(s, stats, issues, {&observer, control.stop, control.dryRun}, failure);
+        writes = observer.rows.size();
+        return status;
+    });
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+        if (progress && written) {
+            QTest::mouseClick(progress->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+            timer.stop();
+        }
+    });
+    timer.start(1);
+    click("createButton");
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.endsWith("\nRun stopped before the end"))
+        << messages[0].text.toStdString();
+    std::size_t playlists = 0;
+    for (const std::string& file : filesBelow(music)) {
+        if (fs::is_directory(file) || fs::path(file).extension().string() == ".mp3")
+            continue;
+        ASSERT_EQ(fs::path(file).extension().string(), ".m3u") << file << " is neither media nor a playlist";
+        ++playlists;
+        const std::string content = test::readFile(file);
+        EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 2 + 3) << file;
+    }
+    EXPECT_GE(playlists, 1u);
+    EXPECT_LT(playlists, 200u);
+    EXPECT_EQ(playlists, writes);
+    EXPECT_TRUE(messages[0].text.contains(QString("Playlists created: %1\n").arg(playlists)))
+        << messages[0].text.toStdString();
+}
+
+TEST_F(EngineRunTest, APlaylistThatCannotBeWrittenIsDetailedWithItsReason)
+{
+    test::writeFile(music / "A" / "1.mp3");
+    // "Parent - Folder" joined by "/" would put the playlist into another folder: refused.
+    dialog.findChild<QComboBox*>("nameCombo")->setCurrentIndex(1);
+    dialog.findChild<QLineEdit*>("separatorEdit")->setText("/");
+    click("createButton");
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.endsWith("\nPlaylists not written: 1"))
+        << messages[0].text.toStdString();
+    const QStringList details = messages[0].details.split('\n');
+    ASSERT_EQ(details.size(), 2) << messages[0].details.toStdString();
+    EXPECT_EQ(details[0], "Playlists not written:");
+    EXPECT_TRUE(details[1].startsWith(QString::fromStdString(music.string())))
+        << details[1].toStdString();
+    EXPECT_GT(details[1].indexOf(": "), 0);
+}
+
+TEST_F(EngineRunTest, AFolderInUseByAnotherRunIsRefusedLikeTheOtherRefusals)
+{
+    test::writeFile(music / "A" / "1.mp3");
+    const int other = ::open(music.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    click("createButton");
+    ::close(other);
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Error");
+    EXPECT_EQ(messages[0].text, "Another run is using this folder");
+    EXPECT_FALSE(fs::exists(music / "~music.m3u"));
+}
+
+} // namespace
+} // namespace zelvoni

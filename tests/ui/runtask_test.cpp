@@ -1,0 +1,175 @@
+// Runs on the worker thread: the window keeps running, Cancel stops, details are reported.
+#include "dialogharness.h"
+
+#include "ui/maindialog.h"
+#include "ui/runtask.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace zelvoni {
+namespace {
+
+namespace fs = boost::filesystem;
+using namespace std::chrono_literals;
+
+// Blocks the calling thread until `done` holds or `stop` is requested, at most a few seconds, so
+// a fault makes the test fail instead of hang. True when `done` came first.
+template <class Done> bool waitFor(Done done, std::stop_token stop = {})
+{
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (!done() && !stop.stop_requested() && std::chrono::steady_clock::now() < until)
+        wake.wait_for(lock, stop, 2ms, [] { return false; });
+    return done();
+}
+
+class RunTaskTest : public test::DialogHarness {
+  protected:
+    void TearDown() override
+    {
+        setJobRunner({});
+        DialogHarness::TearDown();
+    }
+
+    // The progress dialog while it is up, else nullptr.
+    static ProgressDialog* progressDialog()
+    {
+        return qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+    }
+
+    void click(const char* name)
+    {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(name), Qt::LeftButton);
+    }
+
+    MainDialog dialog;
+};
+
+TEST_F(RunTaskTest, TheWindowKeepsRunningWhileTheJobRuns)
+{
+    // The job does not start before a timer of the window's event loop has fired, then runs on a
+    // large tree; a loop blocked by the run would never let it start.
+    for (int folder = 0; folder < 200; ++folder)
+        for (int file = 0; file < 10; ++file)
+            test::writeFile(dir / "music" / ("f" + std::to_string(folder)) /
+                            (std::to_string(file) + ".mp3"));
+    std::atomic<int> ticks = 0;
+    std::atomic<bool> progressShown = false;
+    bool clickedEarly = false;
+    dialog.show();
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        progressShown = progressShown || progressDialog();
+        // Before the progress dialog is up, a click on the window is held back, not queued.
+        if (!progressShown && !clickedEarly) {
+            clickedEarly = true;
+            QTest::mouseClick(dialog.findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+        }
+    });
+    timer.start(1);
+    std::atomic<int> ticksBeforeRun = -1;
+    setJobRunner([&](const JobSettings& s, JobStats& stats, std::vector<ConversionIssue>& issues,
+                     const RunControl& control, std::string* failure) {
+        waitFor([&] { return progressShown.load(); });
+        ticksBeforeRun = ticks.load();
+        return runJob(s, stats, issues, control, failure);
+    });
+    dialog.findChild<QLineEdit*>("sourceFolderEdit")
+        ->setText(QString::fromStdString((dir / "music").string()));
+    click("createButton");
+
+    EXPECT_GT(ticksBeforeRun, 0);
+    EXPECT_TRUE(clickedEarly);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(fs::exists(iniPath())) << "Close was not pressed";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith("Files found: 2000\nPlaylists created: 200\n"))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(progressDialog(), nullptr);
+}
+
+TEST_F(RunTaskTest, CancelStopsTheRunAndTheSummarySaysSo)
+{
+    std::atomic<bool> stopSeen = false;
+    setJobRunner([&](const JobSettings&, JobStats& stats, std::vector<ConversionIssue>&,
+                     const RunControl& control, std::string*) {
+        control.observer->progressed({3, 5, -1, 0});
+        stopSeen = waitFor([&] { return control.stop.stop_requested(); });
+        stats.filesFound = 5;
+        stats.playlistsCreated = 1;
+        return JobStatus::Stopped;
+    });
+    // Cancel once the progress dialog shows the counters the run sent.
+    QString shownCounts;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ProgressDialog* progress = progressDialog();
+        if (!progress || !progress->findChild<QLabel*>("countsLabel")->text().contains("5"))
+            return;
+        shownCounts = progress->findChild<QLabel*>("countsLabel")->text();
+        QTest::mouseClick(progress->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+        EXPECT_FALSE(progress->findChild<QPushButton*>("cancelButton")->isEnabled());
+        EXPECT_TRUE(progress->isVisible()) << "the dialog waits for the run to end";
+        timer.stop();
+    });
+    timer.start(1);
+    click("createButton");
+
+    EXPECT_TRUE(stopSeen);
+    EXPECT_EQ(shownCounts, "Folders scanned: 3\nFiles found: 5\nPlaylists: 0");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Operation completed");
+    EXPECT_EQ(messages[0].text, "Files found: 5\nPlaylists created: 1\nOld playlists deleted: 0\n"
+                                "Run stopped before the end");
+}
+
+TEST_F(RunTaskTest, TheSummaryCountsWhatFailedAndDetailsEachPathWithItsReason)
+{
+    setJobRunner([&](const JobSettings&, JobStats& stats, std::vector<ConversionIssue>&,
+                     const RunControl& control, std::string*) {
+        control.observer->folderNotRead("/m/private", "Permission denied");
+        control.observer->playlistNotWritten("/m/a/~a.m3u", "File name too long");
+        control.observer->folderNotRead("/m/b/\xC3\xBC", "Input/output error");
+        stats.filesFound = 4;
+        stats.playlistsCreated = 2;
+        stats.playlistsFailed = 1;
+        stats.foldersUnread = 2;
+        return JobStatus::Ok;
+    });
+    click("createButton");
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Files found: 4\nPlaylists created: 2\nOld playlists deleted: 0\n"
+                                "Playlists not written: 1\nFolders not read: 2");
+    EXPECT_EQ(messages[0].details, "Playlists not written:\n/m/a/~a.m3u: File name too long\n\n"
+                                   "Folders not read:\n/m/private: Permission denied\n"
+                                   "/m/b/\xC3\xBC: Input/output error");
+}
+
+TEST_F(RunTaskTest, ARunWithoutProblemsHasNoDetails)
+{
+    test::writeFile(dir / "music" / "a.mp3");
+    dialog.findChild<QLineEdit*>("sourceFolderEdit")
+        ->setText(QString::fromStdString((dir / "music").string()));
+    click("createButton");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].details, "");
+}
+
+} // namespace
+} // namespace zelvoni

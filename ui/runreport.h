@@ -1,0 +1,51 @@
+// What the user is told after a run: the message of a refused run, the summary of a finished or
+// stopped one with the details of what could not be done, and the offer of an error log.
+#pragma once
+
+#include "ui/runtask.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace zelvoni {
+
+// Saves the conversion issues of a run to an error log the user chooses.
+using ErrorLogSaver =
+    std::function<void(QWidget* owner, const std::vector<ConversionIssue>& issues)>;
+
+class RunReport {
+    Q_DECLARE_TR_FUNCTIONS(RunReport)
+
+  public:
+    // The message for a run that was refused (any status but Ok and Stopped).
+    static QString statusMessage(JobStatus status, const std::string& failure = {});
+
+    // "Files found: N", "Playlists created: N", "Old playlists deleted: N", then "Playlists not
+    // written: N" and "Folders not read: N" when N > 0, and "Run stopped before the end" for a
+    // stopped run, one a line.
+    static QString summary(const JobStats& stats, bool stopped);
+
+    // Each folder not read and each playlist not written, with its reason; "" when none.
+    static QString details(const RunOutcome& run);
+
+    // Shows the summary of a finished or stopped run. When some entries did not convert
+    // exactly, the box says so and offers the error log: OK calls `saveLog`, Cancel does
+    // nothing.
+    static void show(QWidget* owner, const RunOutcome& run, const ErrorLogSaver& saveLog);
+    static void show(QWidget* owner, const RunOutcome& run);
+};
+
+// The help page of the executable at `executablePath`: "readme.htm" beside it, or, for an
+// installed program, share/zelvoni/readme.htm beside its bin folder. "" when neither exists.
+std::string findHelpFile(const std::string& executablePath);
+
+// findHelpFile for the running executable.
+std::string findHelpFile();
+
+} // namespace zelvoni

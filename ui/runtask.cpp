@@ -1,0 +1,266 @@
+#include "ui/runtask.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <exception>
+
+namespace zelvoni {
+
+namespace {
+
+JobRunner& jobRunner()
+{
+    static JobRunner runner;
+    return runner;
+}
+
+// How often the progress display is told of new counters: often enough to look live, seldom
+// enough that a run of a large library does not flood the window with repaints.
+constexpr std::chrono::milliseconds progressInterval{100};
+
+// How long a run goes on before its progress dialog shows.
+constexpr std::chrono::milliseconds progressDelay{400};
+
+} // namespace
+
+void setJobRunner(JobRunner runner)
+{
+    jobRunner() = std::move(runner);
+}
+
+// Called on the worker thread. What the window shows goes out as signals (queued to the
+// window's thread); what the report needs is collected here and read once the run is over.
+class RunTask::Observer : public RunObserver {
+  public:
+    explicit Observer(RunTask& task) : task_(task) {}
+
+    // A run may switch phases for every folder, so phases are passed on at the same pace as
+    // the counters.
+    void phaseChanged(RunPhase phase) override
+    {
+        phase_ = phase;
+        passOn();
+    }
+    void progressed(const RunProgress& progress) override
+    {
+        progress_ = progress;
+        passOn();
+    }
+    void playlistDeleted(const std::string& path) override
+    {
+        task_.outcome_.actions.push_back({PlaylistAction::Kind::Delete, path, 0});
+    }
+    void playlistWritten(const std::string& path, std::int64_t entries) override
+    {
+        task_.outcome_.actions.push_back({PlaylistAction::Kind::Write, path, entries});
+    }
+    void playlistNotWritten(const std::string& path, const std::string& reason) override
+    {
+        task_.outcome_.playlistsNotWritten.push_back({path, reason});
+    }
+    void folderNotRead(const std::string& path, const std::string& reason) override
+    {
+        task_.outcome_.foldersNotRead.push_back({path, reason});
+    }
+
+  private:
+    void passOn()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - passedOn_ < progressInterval)
+            return;
+        passedOn_ = now;
+        emit task_.progressed(phase_, progress_);
+    }
+
+    RunTask& task_;
+    RunPhase phase_ = RunPhase::Scanning;
+    RunProgress progress_;
+    std::chrono::steady_clock::time_point passedOn_{};
+};
+
+RunTask::RunTask(JobSettings settings, bool dryRun)
+    : settings_(std::move(settings)), dryRun_(dryRun), observer_(std::make_unique<Observer>(*this))
+{
+    qRegisterMetaType<RunPhase>();
+    qRegisterMetaType<RunProgress>();
+}
+
+RunTask::~RunTask() = default; // the thread's destructor asks it to stop and joins it
+
+void RunTask::start()
+{
+    thread_ = std::jthread([this](std::stop_token stop) {
+        const RunControl control{observer_.get(), stop, dryRun_};
+        try {
+            outcome_.status = jobRunner() ? jobRunner()(settings_, outcome_.stats, outcome_.issues,
+                                                        control, &outcome_.failure)
+                                          : runJob(settings_, outcome_.stats, outcome_.issues,
+                                                   control, &outcome_.failure);
+        } catch (const std::exception& e) {
+            // Anything the job raises instead of returning a status (memory running out) is
+            // shown like a file-system failure: its message, no field to fix.
+            outcome_.status = JobStatus::FileSystemError;
+            outcome_.failure = e.what();
+        }
+        emit finished();
+    });
+}
+
+void RunTask::stop()
+{
+    thread_.request_stop();
+}
+
+ProgressDialog::ProgressDialog(RunTask& task, QWidget* owner) : QDialog(owner), task_(task)
+{
+    setObjectName("progressDialog");
+    setWindowTitle(task.dryRun() ? tr("Preview") : tr("Creating playlists"));
+    setWindowModality(Qt::WindowModal);
+    phaseLabel_ = new QLabel(this);
+    phaseLabel_->setObjectName("phaseLabel");
+    countsLabel_ = new QLabel(this);
+    countsLabel_->setObjectName("countsLabel");
+    bar_ = new QProgressBar(this);
+    bar_->setRange(0, 0);
+    cancelButton_ = new QPushButton(tr("&Cancel"), this);
+    cancelButton_->setObjectName("cancelButton");
+    connect(cancelButton_, &QPushButton::clicked, this, &ProgressDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancelButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(phaseLabel_);
+    layout->addWidget(countsLabel_);
+    layout->addWidget(bar_);
+    layout->addLayout(buttons);
+    // Wide enough for large counters, so the window does not grow while it counts.
+    setMinimumWidth(fontMetrics().averageCharWidth() * 48);
+
+    connect(&task, &RunTask::progressed, this, [this](RunPhase phase, const RunProgress& p) {
+        showPhase(phase);
+        showProgress(p);
+    });
+    connect(&task, &RunTask::finished, this, &QDialog::accept);
+    showPhase(RunPhase::Scanning);
+    showProgress({});
+}
+
+void ProgressDialog::reject()
+{
+    // The run decides when it ends; the dialog closes with it.
+    task_.stop();
+    cancelButton_->setEnabled(false);
+    phaseLabel_->setText(tr("Stopping…"));
+}
+
+void ProgressDialog::showPhase(RunPhase phase)
+{
+    if (!cancelButton_->isEnabled())
+        return;
+    switch (phase) {
+    case RunPhase::Scanning:
+        phaseLabel_->setText(tr("Scanning folders…"));
+        break;
+    case RunPhase::Deleting:
+        phaseLabel_->setText(tr("Deleting old playlists…"));
+        break;
+    case RunPhase::Writing:
+        phaseLabel_->setText(task_.dryRun() ? tr("Planning playlists…") : tr("Writing playlists…"));
+        break;
+    }
+}
+
+void ProgressDialog::showProgress(const RunProgress& p)
+{
+    QString playlists;
+    if (p.playlistsTotal < 0)
+        playlists = tr("Playlists: %1").arg(p.playlistsWritten);
+    else
+        playlists = tr("Playlists: %1 of %2").arg(p.playlistsWritten).arg(p.playlistsTotal);
+    countsLabel_->setText(tr("Folders scanned: %1").arg(p.foldersScanned) + '\n' +
+                          tr("Files found: %1").arg(p.filesFound) + '\n' + playlists);
+    if (p.playlistsTotal > 0) {
+        bar_->setRange(0, static_cast<int>(p.playlistsTotal));
+        bar_->setValue(static_cast<int>(p.playlistsWritten));
+    }
+}
+
+namespace {
+
+// Holds back the user's clicks, keys and closing for a window while a run has started but its
+// progress dialog, which blocks the window from then on, is not up yet.
+class InputBlocker : public QObject {
+  public:
+    explicit InputBlocker(QWidget* window) : window_(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Close:
+            break;
+        default:
+            return false;
+        }
+        const auto* widget = qobject_cast<QWidget*>(target);
+        if (!active || !window_ || !widget || widget->window() != window_)
+            return false;
+        event->ignore();
+        return true;
+    }
+
+  public:
+    bool active = true;
+
+  private:
+    QPointer<QWidget> window_;
+};
+
+} // namespace
+
+RunOutcome runWithProgress(QWidget* owner, const JobSettings& settings, bool dryRun)
+{
+    RunTask task(settings, dryRun);
+    ProgressDialog dialog(task, owner);
+    QEventLoop loop;
+    QObject::connect(&task, &RunTask::finished, &loop, &QEventLoop::quit);
+    // A quick run ends before its progress dialog would show, so no window flashes up and away.
+    InputBlocker blocker(owner ? owner->window() : nullptr);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    bool busyCursor = true;
+    QTimer::singleShot(progressDelay, &dialog, [&] {
+        QApplication::restoreOverrideCursor();
+        busyCursor = false;
+        blocker.active = false; // the window-modal dialog blocks the window now
+        dialog.open();
+    });
+    task.start();
+    loop.exec();
+    if (busyCursor)
+        QApplication::restoreOverrideCursor();
+    return task.outcome();
+}
+
+} // namespace zelvoni

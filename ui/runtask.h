@@ -1,0 +1,116 @@
+// A run of the job on a worker thread, and the window-modal progress dialog that shows it and
+// offers Cancel, so the main window keeps painting and no click is lost or queued into the run.
+#pragma once
+
+#include "engine/job.h"
+
+#include <QDialog>
+#include <QMetaType>
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace zelvoni {
+
+// One thing a run did (or, in a dry run, would do) to a playlist.
+struct PlaylistAction {
+    enum class Kind { Delete, Write };
+    Kind kind;
+    std::string path;
+    std::int64_t entries = 0; // Write only
+};
+
+// A folder that could not be read or a playlist that could not be written, and why.
+struct RunProblem {
+    std::string path;
+    std::string reason;
+};
+
+// Everything a finished run reports.
+struct RunOutcome {
+    JobStatus status = JobStatus::Ok;
+    JobStats stats;
+    std::vector<ConversionIssue> issues;
+    std::string failure;
+    std::vector<PlaylistAction> actions;
+    std::vector<RunProblem> foldersNotRead;
+    std::vector<RunProblem> playlistsNotWritten;
+};
+
+// The job a run calls; tests put their own here, an empty one restores runJob.
+using JobRunner = std::function<JobStatus(const JobSettings&, JobStats&,
+                                          std::vector<ConversionIssue>&, const RunControl&,
+                                          std::string* failure)>;
+void setJobRunner(JobRunner runner);
+
+// Runs the job on its own thread. Progress arrives as queued signals on the thread that made
+// the task; the outcome is complete once finished() arrived.
+class RunTask : public QObject {
+    Q_OBJECT
+
+  public:
+    RunTask(JobSettings settings, bool dryRun);
+    // Asks a run still going to stop and waits for it.
+    ~RunTask() override;
+
+    void start();
+    // Asks the run to stop; it ends as soon as the job can (JobStatus::Stopped).
+    void stop();
+    bool dryRun() const { return dryRun_; }
+    const RunOutcome& outcome() const { return outcome_; }
+
+  signals:
+    // The run's phase and counters, at most ten times a second.
+    void progressed(zelvoni::RunPhase phase, zelvoni::RunProgress progress);
+    void finished();
+
+  private:
+    class Observer;
+
+    JobSettings settings_;
+    bool dryRun_;
+    RunOutcome outcome_;
+    std::unique_ptr<Observer> observer_;
+    std::jthread thread_;
+};
+
+// Shows a task's progress: the phase, folders and files found, playlists written (a bar that
+// fills once their total is known) and Cancel. Cancel, Escape and the close box ask the run to
+// stop; the dialog closes by itself when the run has ended.
+class ProgressDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    ProgressDialog(RunTask& task, QWidget* owner);
+
+    void reject() override;
+
+    void showPhase(RunPhase phase);
+    void showProgress(const RunProgress& progress);
+
+  private:
+
+    RunTask& task_;
+    QLabel* phaseLabel_;
+    QLabel* countsLabel_;
+    QProgressBar* bar_;
+    QPushButton* cancelButton_;
+};
+
+// Runs the job (a dry run when `dryRun`) on a worker and returns its outcome. A run that lasts
+// shows a progress dialog over `owner` after a moment; until then the owner takes no input.
+RunOutcome runWithProgress(QWidget* owner, const JobSettings& settings, bool dryRun);
+
+} // namespace zelvoni
+
+Q_DECLARE_METATYPE(zelvoni::RunPhase)
+Q_DECLARE_METATYPE(zelvoni::RunProgress)
