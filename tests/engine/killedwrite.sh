@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A run killed while it writes a playlist leaves that playlist out entirely: no partial file, no
-# temporary name. strace kills zelvoni-cli at its second write, the first byte of the second
-# playlist; the first playlist must be complete and nothing else may exist.
+# temporary name. strace kills zelvoni-cli when the second playlist, created and filled, is about
+# to get its name; the first playlist must be complete and nothing else may exist. (A writer
+# that creates the named file first never makes that call and is caught as never killed.)
 set -euo pipefail
 
 cli=${ZELVONI_CLI:?ZELVONI_CLI names the zelvoni-cli executable}
@@ -16,7 +17,7 @@ mkdir -p "$dir/music/a" "$dir/music/b"
 touch "$dir/music/a/1.mp3" "$dir/music/b/2.mp3"
 
 status=0
-strace -f -o /dev/null -e trace=write -e inject=write:signal=SIGKILL:when=2 \
+strace -f -o /dev/null -e trace=linkat -e inject=linkat:signal=SIGKILL:when=2 \
   "$cli" --no-settings --jobs 1 "$dir/music" >/dev/null 2>&1 || status=$?
 if [[ $status -eq 0 ]]; then
   echo "the run was not killed" >&2
