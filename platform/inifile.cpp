@@ -204,21 +204,21 @@ IniFileText loadIniFile(const std::string& file)
     if (static_cast<std::uintmax_t>(status.st_size) > maxIniFileSize)
         return refused("Larger than 1 MiB");
 
-    // Read one byte past the limit, so that a file that grew since fstat is refused too.
-    std::string bytes(maxIniFileSize + 1, '\0');
-    std::size_t size = 0;
-    while (size < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
+    // Read to the end, but never more than one byte past the limit, so that a file that grew
+    // since fstat is refused too.
+    std::string bytes;
+    char buffer[16384];
+    while (bytes.size() <= maxIniFileSize) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n > 0)
-            size += static_cast<std::size_t>(n);
+            bytes.append(buffer, static_cast<std::size_t>(n));
         else if (n == 0)
             break;
         else if (errno != EINTR)
             return refused(std::strerror(errno));
     }
-    if (size > maxIniFileSize)
+    if (bytes.size() > maxIniFileSize)
         return refused("Larger than 1 MiB");
-    bytes.resize(size);
     return {IniFileText::Read, decodeIniBytes(bytes), {}};
 }
 

@@ -1,9 +1,13 @@
 #include "ui/runtask.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -22,6 +26,9 @@ JobRunner& jobRunner()
 // How often the progress display is told of new counters: often enough to look live, seldom
 // enough that a run of a large library does not flood the window with repaints.
 constexpr std::chrono::milliseconds progressInterval{100};
+
+// How long a run goes on before its progress dialog shows.
+constexpr std::chrono::milliseconds progressDelay{400};
 
 } // namespace
 
@@ -189,12 +196,70 @@ void ProgressDialog::showProgress(const RunProgress& p)
     }
 }
 
+namespace {
+
+// Holds back the user's clicks, keys and closing for a window while a run has started but its
+// progress dialog, which blocks the window from then on, is not up yet.
+class InputBlocker : public QObject {
+  public:
+    explicit InputBlocker(QWidget* window) : window_(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Close:
+            break;
+        default:
+            return false;
+        }
+        const auto* widget = qobject_cast<QWidget*>(target);
+        if (!active || !window_ || !widget || widget->window() != window_)
+            return false;
+        event->ignore();
+        return true;
+    }
+
+  public:
+    bool active = true;
+
+  private:
+    QPointer<QWidget> window_;
+};
+
+} // namespace
+
 RunOutcome runWithProgress(QWidget* owner, const JobSettings& settings, bool dryRun)
 {
     RunTask task(settings, dryRun);
     ProgressDialog dialog(task, owner);
+    QEventLoop loop;
+    QObject::connect(&task, &RunTask::finished, &loop, &QEventLoop::quit);
+    // A quick run ends before its progress dialog would show, so no window flashes up and away.
+    InputBlocker blocker(owner ? owner->window() : nullptr);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    bool busyCursor = true;
+    QTimer::singleShot(progressDelay, &dialog, [&] {
+        QApplication::restoreOverrideCursor();
+        busyCursor = false;
+        blocker.active = false; // the window-modal dialog blocks the window now
+        dialog.open();
+    });
     task.start();
-    dialog.exec();
+    loop.exec();
+    if (busyCursor)
+        QApplication::restoreOverrideCursor();
     return task.outcome();
 }
 

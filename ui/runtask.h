@@ -47,9 +47,9 @@ struct RunOutcome {
 };
 
 // The job a run calls; tests put their own here, an empty one restores runJob.
-using JobRunner = std::function<JobStatus(const JobSettings&, JobStats&,
-                                          std::vector<ConversionIssue>&, const RunControl&,
-                                          std::string* failure)>;
+using JobRunner =
+    std::function<JobStatus(const JobSettings&, JobStats&, std::vector<ConversionIssue>&,
+                            const RunControl&, std::string* failure)>;
 void setJobRunner(JobRunner runner);
 
 // Runs the job on its own thread. Progress arrives as queued signals on the thread that made
@@ -98,7 +98,6 @@ class ProgressDialog : public QDialog {
     void showProgress(const RunProgress& progress);
 
   private:
-
     RunTask& task_;
     QLabel* phaseLabel_;
     QLabel* countsLabel_;
@@ -106,8 +105,8 @@ class ProgressDialog : public QDialog {
     QPushButton* cancelButton_;
 };
 
-// Runs the job (a dry run when `dryRun`) on a worker while a progress dialog over `owner` is up,
-// and returns its outcome.
+// Runs the job (a dry run when `dryRun`) on a worker and returns its outcome. A run that lasts
+// shows a progress dialog over `owner` after a moment; until then the owner takes no input.
 RunOutcome runWithProgress(QWidget* owner, const JobSettings& settings, bool dryRun);
 
 } // namespace zelvoni

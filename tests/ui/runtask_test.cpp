@@ -69,10 +69,17 @@ TEST_F(RunTaskTest, TheWindowKeepsRunningWhileTheJobRuns)
                             (std::to_string(file) + ".mp3"));
     std::atomic<int> ticks = 0;
     std::atomic<bool> progressShown = false;
+    bool clickedEarly = false;
+    dialog.show();
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
         progressShown = progressShown || progressDialog();
+        // Before the progress dialog is up, a click on the window is held back, not queued.
+        if (!progressShown && !clickedEarly) {
+            clickedEarly = true;
+            QTest::mouseClick(dialog.findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+        }
     });
     timer.start(1);
     std::atomic<int> ticksBeforeRun = -1;
@@ -87,6 +94,9 @@ TEST_F(RunTaskTest, TheWindowKeepsRunningWhileTheJobRuns)
     click("createButton");
 
     EXPECT_GT(ticksBeforeRun, 0);
+    EXPECT_TRUE(clickedEarly);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(fs::exists(iniPath())) << "Close was not pressed";
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.startsWith("Files found: 2000\nPlaylists created: 200\n"))
         << messages[0].text.toStdString();
