@@ -4,9 +4,9 @@
 #include "ui/dialogutils.h"
 
 #include <QFocusEvent>
-#include <QIcon>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -84,9 +84,9 @@ QString AboutDialog::libraries()
                        threeParts(BOOST_VERSION / 100000, BOOST_VERSION / 100 % 1000,
                                   BOOST_VERSION % 100)) +
            "<br>" +
-           libraryLine("https://taglib.org/", "taglib",
-                       threeParts(TAGLIB_MAJOR_VERSION, TAGLIB_MINOR_VERSION,
-                                  TAGLIB_PATCH_VERSION)) +
+           libraryLine(
+               "https://taglib.org/", "taglib",
+               threeParts(TAGLIB_MAJOR_VERSION, TAGLIB_MINOR_VERSION, TAGLIB_PATCH_VERSION)) +
            "<br>" + libraryLine("https://www.qt.io/", "Qt", qVersion());
 }
 
@@ -115,11 +115,11 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner)
 
     // Captions and values line up line by line: both labels use the same font and start at
     // the top.
-    auto* captions = plainLabel("captionsLabel",
-                                QStringList{tr("Release date:"), tr("Build info:"),
-                                            tr("License:"), tr("Contact:")}
-                                    .join('\n'),
-                                Qt::AlignRight);
+    auto* captions = plainLabel(
+        "captionsLabel",
+        QStringList{tr("Release date:"), tr("Build info:"), tr("License:"), tr("Contact:")}.join(
+            '\n'),
+        Qt::AlignRight);
     auto* info = plainLabel("infoLabel",
                             QString::fromUtf8(ZELVONI_RELEASE_DATE "\n" ZELVONI_BUILD_INFO
                                                                    "\n" ZELVONI_LICENSE

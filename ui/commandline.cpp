@@ -26,12 +26,11 @@ struct Texts {
 void setApplicationFacts()
 {
     QCoreApplication::setApplicationName("zelvoni");
-    QCoreApplication::setApplicationVersion(
-        QString("%1.%2.%3.%4")
-            .arg(ZELVONI_VERSION_MAJOR)
-            .arg(ZELVONI_VERSION_MINOR)
-            .arg(ZELVONI_VERSION_PATCH)
-            .arg(ZELVONI_VERSION_TWEAK));
+    QCoreApplication::setApplicationVersion(QString("%1.%2.%3.%4")
+                                                .arg(ZELVONI_VERSION_MAJOR)
+                                                .arg(ZELVONI_VERSION_MINOR)
+                                                .arg(ZELVONI_VERSION_PATCH)
+                                                .arg(ZELVONI_VERSION_TWEAK));
     // The desktop entry's name, by which Wayland compositors find the window's icon.
     QGuiApplication::setDesktopFileName("example.brentmoor.Zelvoni");
 }
@@ -51,7 +50,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     parser.setApplicationDescription(Texts::tr("Writes M3U playlists for a music collection."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(Texts::tr("FOLDER"), Texts::tr("The music folder to fill in as source folder."),
+    parser.addPositionalArgument(Texts::tr("FOLDER"),
+                                 Texts::tr("The music folder to fill in as source folder."),
                                  Texts::tr("[FOLDER]"));
     CommandLine result;
     auto fail = [&result](const QString& message) {

@@ -196,8 +196,11 @@ QMessageBox::StandardButton showMessage(QWidget* owner, const Message& message)
 
 void showError(QWidget* owner, const QString& text)
 {
-    showMessage(owner, {QMessageBox::Critical, QCoreApplication::translate("zelvoni", "Error"),
-                        text, QMessageBox::Ok, {}});
+    showMessage(owner, {QMessageBox::Critical,
+                        QCoreApplication::translate("zelvoni", "Error"),
+                        text,
+                        QMessageBox::Ok,
+                        {}});
 }
 
 void setUrlOpener(UrlOpener opener)

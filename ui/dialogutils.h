@@ -78,8 +78,8 @@ struct Message {
 };
 
 // Shows a modal message box and returns the button the user chose.
-using MessageBoxHandler = std::function<QMessageBox::StandardButton(QWidget* owner,
-                                                                    const Message& message)>;
+using MessageBoxHandler =
+    std::function<QMessageBox::StandardButton(QWidget* owner, const Message& message)>;
 
 // Replaces how message boxes are shown (tests answer them here); an empty handler restores the
 // real QMessageBox.

@@ -60,9 +60,9 @@ void saveErrorLog(QWidget* owner, const std::vector<ConversionIssue>& issues)
 
     std::string reason;
     if (!saveErrorLogFile(toNativePath(chosen), issues, &reason))
-        showError(
-            owner,
-            QCoreApplication::translate("zelvoni", "Could not write the error log %1:\n%2").arg(chosen, fromNativeText(reason)));
+        showError(owner,
+                  QCoreApplication::translate("zelvoni", "Could not write the error log %1:\n%2")
+                      .arg(chosen, fromNativeText(reason)));
 }
 
 } // namespace zelvoni

@@ -89,8 +89,7 @@ MainDialog::MainDialog(QWidget* parent) : QDialog(parent)
                               "The dialog starts with the default settings.")
                                .arg(fromNativePath(iniFilePath()), fromNativeText(file.reason));
 
-    connect(saveToCombo_, &QComboBox::currentIndexChanged, this,
-            &MainDialog::applyEnablingRules);
+    connect(saveToCombo_, &QComboBox::currentIndexChanged, this, &MainDialog::applyEnablingRules);
     connect(nameCombo_, &QComboBox::currentIndexChanged, this, &MainDialog::applyEnablingRules);
     sourceEdit_->setFocus();
 
@@ -125,8 +124,6 @@ void MainDialog::buildControls()
         b->setObjectName(name);
         // No button reacts to Enter: a press in a field must not start anything.
         b->setAutoDefault(false);
-        if (!command)
-            return b;
         connect(b, &QPushButton::clicked, this, [this, command] {
             // A command that fails unexpectedly (the job reports its own failures as a status)
             // is reported, and the dialog with the user's settings stays usable.
@@ -140,12 +137,12 @@ void MainDialog::buildControls()
     };
 
     sourceEdit_ = edit("sourceFolderEdit");
-    browseSourceButton_ = button("browseSourceButton", "...", nullptr);
+    browseSourceButton_ = button("browseSourceButton", "...", &MainDialog::browseSource);
     extensionsEdit_ = edit("extensionsEdit");
     saveToCombo_ = combo("saveToCombo");
     formatCombo_ = combo("formatCombo");
     customFolderEdit_ = edit("customFolderEdit");
-    browseCustomButton_ = button("browseCustomButton", "...", nullptr);
+    browseCustomButton_ = button("browseCustomButton", "...", &MainDialog::browseCustom);
     nameCombo_ = combo("nameCombo");
     prefixEdit_ = edit("prefixEdit");
     separatorEdit_ = edit("separatorEdit");
@@ -153,23 +150,16 @@ void MainDialog::buildControls()
     reverse1Check_ = check("reverse1Check", tr("&Reverse"));
     order2Combo_ = combo("order2Combo");
     reverse2Check_ = check("reverse2Check", tr("Re&verse"));
-    subfoldersCheck_ =
-        check("subfoldersCheck", tr("For each folder &include subfolder files"));
+    subfoldersCheck_ = check("subfoldersCheck", tr("For each folder &include subfolder files"));
     createButton_ = button("createButton", tr("&Create playlists"), &MainDialog::createPlaylists);
     previewButton_ = button("previewButton", tr("Previe&w…"), &MainDialog::preview);
-    deletePreviousCheck_ =
-        check("deletePreviousCheck", tr("&Delete previously created playlists"));
+    deletePreviousCheck_ = check("deletePreviousCheck", tr("&Delete previously created playlists"));
     helpButton_ = button("helpButton", tr("&Help"), &MainDialog::openHelp);
-    aboutButton_ = button("aboutButton", tr("A&bout"), nullptr);
-    closeButton_ = button("closeButton", tr("C&lose"), nullptr);
+    aboutButton_ = button("aboutButton", tr("A&bout"), &MainDialog::showAbout);
+    closeButton_ = button("closeButton", tr("C&lose"), &MainDialog::reject);
     customFolderLabel_ = new QLabel(tr("C&ustom save folder"), this);
     separatorLabel_ = new QLabel(tr("Sep&arator"), this);
 
-    connect(browseSourceButton_, &QPushButton::clicked, this, [this] { browse(sourceEdit_); });
-    connect(browseCustomButton_, &QPushButton::clicked, this,
-            [this] { browse(customFolderEdit_); });
-    connect(aboutButton_, &QPushButton::clicked, this, [this] { showAboutDialog(this); });
-    connect(closeButton_, &QPushButton::clicked, this, &MainDialog::reject);
     acceptFolderDrops(sourceEdit_);
     acceptFolderDrops(customFolderEdit_);
 
@@ -183,12 +173,11 @@ void MainDialog::buildControls()
                                             {"M3U8 (UTF-8)", PlaylistFormat::M3u8Utf8},
                                             {"M3U8 (UTF-8 BOM)", PlaylistFormat::M3u8Utf8Bom}});
     addItems<NameFormat>(
-        nameCombo_,
-        {{tr("Folder"), NameFormat::Folder},
-         {tr("Parent - Folder"), NameFormat::ParentFolder},
-         {tr("Folder - Parent"), NameFormat::FolderParent},
-         {tr("Grandparent - Parent - Folder"), NameFormat::GrandparentParentFolder},
-         {tr("Folder - Parent - Grandparent"), NameFormat::FolderParentGrandparent}});
+        nameCombo_, {{tr("Folder"), NameFormat::Folder},
+                     {tr("Parent - Folder"), NameFormat::ParentFolder},
+                     {tr("Folder - Parent"), NameFormat::FolderParent},
+                     {tr("Grandparent - Parent - Folder"), NameFormat::GrandparentParentFolder},
+                     {tr("Folder - Parent - Grandparent"), NameFormat::FolderParentGrandparent}});
     for (QComboBox* order : {order1Combo_, order2Combo_})
         addItems<SortKey>(order, {{tr("None"), SortKey::None},
                                   {tr("File: name"), SortKey::FileName},
@@ -222,8 +211,8 @@ void MainDialog::buildControls()
 
     auto* media = new QGroupBox(tr("Media"), this);
     auto* mediaLayout = new QVBoxLayout(media);
-    mediaLayout->addLayout(captioned(new QLabel(tr("&Source folder"), this), sourceEdit_,
-                                     nullptr, browseSourceButton_));
+    mediaLayout->addLayout(captioned(new QLabel(tr("&Source folder"), this), sourceEdit_, nullptr,
+                                     browseSourceButton_));
     mediaLayout->addLayout(captioned(new QLabel(tr("&Extensions"), this), extensionsEdit_));
 
     auto* playlists = new QGroupBox(tr("Playlists"), this);
@@ -244,9 +233,8 @@ void MainDialog::buildControls()
     nameRow->addLayout(captioned(separatorLabel_, separatorEdit_), 36);
     playlistsLayout->addLayout(nameRow);
     auto* orderRow = new QHBoxLayout;
-    orderRow->addLayout(captioned(new QLabel(tr("File &order (primary)"), this), order1Combo_,
-                                  reverse1Check_),
-                        92);
+    orderRow->addLayout(
+        captioned(new QLabel(tr("File &order (primary)"), this), order1Combo_, reverse1Check_), 92);
     orderRow->addLayout(
         captioned(new QLabel(tr("(secondar&y)"), this), order2Combo_, reverse2Check_), 92);
     playlistsLayout->addLayout(orderRow);
@@ -273,13 +261,13 @@ void MainDialog::buildControls()
     top->addLayout(right);
 
     // Tab order of the controls; the two run buttons come between the two option boxes.
-    QWidget* const order[] = {
-        sourceEdit_,    browseSourceButton_, extensionsEdit_,      saveToCombo_,
-        formatCombo_,   customFolderEdit_,   browseCustomButton_,  nameCombo_,
-        prefixEdit_,    separatorEdit_,      order1Combo_,         reverse1Check_,
-        order2Combo_,   reverse2Check_,      subfoldersCheck_,     createButton_,
-        previewButton_, deletePreviousCheck_, helpButton_,         aboutButton_,
-        closeButton_};
+    QWidget* const order[] = {sourceEdit_,         browseSourceButton_, extensionsEdit_,
+                              saveToCombo_,        formatCombo_,        customFolderEdit_,
+                              browseCustomButton_, nameCombo_,          prefixEdit_,
+                              separatorEdit_,      order1Combo_,        reverse1Check_,
+                              order2Combo_,        reverse2Check_,      subfoldersCheck_,
+                              createButton_,       previewButton_,      deletePreviousCheck_,
+                              helpButton_,         aboutButton_,        closeButton_};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -333,9 +321,9 @@ void MainDialog::applyEnablingRules()
     // The custom folder counts only when playlists go there, the separator only when a name is
     // made of more than one folder name. Disabled fields keep their text.
     const bool custom = selected(saveToCombo_) == static_cast<int>(DestinationType::CustomFolder);
-    for (QWidget* w : {static_cast<QWidget*>(customFolderLabel_),
-                       static_cast<QWidget*>(customFolderEdit_),
-                       static_cast<QWidget*>(browseCustomButton_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(customFolderLabel_), static_cast<QWidget*>(customFolderEdit_),
+          static_cast<QWidget*>(browseCustomButton_)})
         w->setEnabled(custom);
     const bool joined = selected(nameCombo_) != static_cast<int>(NameFormat::Folder);
     separatorLabel_->setEnabled(joined);
@@ -403,6 +391,21 @@ void MainDialog::browse(QLineEdit* field)
     const QString chosen = browseForFolder(field->text(), this);
     if (!chosen.isEmpty())
         field->setText(chosen);
+}
+
+void MainDialog::browseSource()
+{
+    browse(sourceEdit_);
+}
+
+void MainDialog::browseCustom()
+{
+    browse(customFolderEdit_);
+}
+
+void MainDialog::showAbout()
+{
+    showAboutDialog(this);
 }
 
 bool MainDialog::reportRefusal(const RunOutcome& run)

@@ -52,6 +52,9 @@ class MainDialog : public QDialog {
     void buildControls();
     void applyEnablingRules();
     void browse(QLineEdit* field);
+    void browseSource();
+    void browseCustom();
+    void showAbout();
     void createPlaylists();
     void preview();
     // Shows the message of a refused run and focuses the field to fix; false when the run was

@@ -47,9 +47,9 @@ struct RunOutcome {
 };
 
 // The job a run calls; tests put their own here, an empty one restores runJob.
-using JobRunner = std::function<JobStatus(const JobSettings&, JobStats&,
-                                          std::vector<ConversionIssue>&, const RunControl&,
-                                          std::string* failure)>;
+using JobRunner =
+    std::function<JobStatus(const JobSettings&, JobStats&, std::vector<ConversionIssue>&,
+                            const RunControl&, std::string* failure)>;
 void setJobRunner(JobRunner runner);
 
 // Runs the job on its own thread. Progress arrives as queued signals on the thread that made
@@ -98,7 +98,6 @@ class ProgressDialog : public QDialog {
     void showProgress(const RunProgress& progress);
 
   private:
-
     RunTask& task_;
     QLabel* phaseLabel_;
     QLabel* countsLabel_;

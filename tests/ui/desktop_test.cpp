@@ -80,7 +80,8 @@ TEST_F(DesktopTest, EveryControlHasAMnemonicUniqueInItsWindow)
 {
     for (const char* language : {"C", "de", "fr"}) {
         SCOPED_TRACE(language);
-        ASSERT_EQ(installTranslations(QLocale(language), {ZELVONI_QM_DIR}), QString(language) != "C");
+        ASSERT_EQ(installTranslations(QLocale(language), {ZELVONI_QM_DIR}),
+                  QString(language) != "C");
         MainDialog dialog;
         auto all = windows(&dialog);
         std::vector<const QWidget*> checked = {&dialog};
@@ -164,12 +165,11 @@ TEST(CommandLineTest, TakesOneFolderAndAnswersHelpAndVersion)
     EXPECT_FALSE(parseCommandLine({"zelvoni"}).exitCode);
     EXPECT_EQ(parseCommandLine({"zelvoni", "/media/music/"}).folder, "/media/music");
     EXPECT_EQ(parseCommandLine({"zelvoni", "music/Rock"}).folder, cwd + "/music/Rock");
-    EXPECT_EQ(parseCommandLine({"zelvoni", "file:///media/my%20music"}).folder,
-              "/media/my music");
+    EXPECT_EQ(parseCommandLine({"zelvoni", "file:///media/my%20music"}).folder, "/media/my music");
     EXPECT_EQ(parseCommandLine({"zelvoni", "--", "-odd"}).folder, cwd + "/-odd");
 
-    for (const QStringList& bad : {QStringList{"zelvoni", "a", "b"},
-                                   QStringList{"zelvoni", "--no-such-option"}}) {
+    for (const QStringList& bad :
+         {QStringList{"zelvoni", "a", "b"}, QStringList{"zelvoni", "--no-such-option"}}) {
         const CommandLine c = parseCommandLine(bad);
         EXPECT_EQ(c.exitCode, 64) << bad.join(' ').toStdString();
         EXPECT_TRUE(c.output.startsWith("zelvoni: ")) << c.output.toStdString();

@@ -8,8 +8,8 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -131,8 +131,8 @@ TEST_F(EngineRunTest, PreviewListsWhatTheRunThenDoesAndChangesNothing)
     setJobRunner([&](const JobSettings& s, JobStats& stats, std::vector<ConversionIssue>& issues,
                      const RunControl& control, std::string* failure) {
         Recorder recorder(control.observer);
-        const JobStatus status = runJob(s, stats, issues,
-                                        {&recorder, control.stop, control.dryRun}, failure);
+        const JobStatus status =
+            runJob(s, stats, issues, {&recorder, control.stop, control.dryRun}, failure);
         done = recorder.rows;
         return status;
     });
@@ -243,7 +243,8 @@ TEST_F(EngineRunTest, CancelWhileWritingLeavesOnlyWholePlaylists)
     for (const std::string& file : filesBelow(music)) {
         if (fs::is_directory(file) || fs::path(file).extension().string() == ".mp3")
             continue;
-        ASSERT_EQ(fs::path(file).extension().string(), ".m3u") << file << " is neither media nor a playlist";
+        ASSERT_EQ(fs::path(file).extension().string(), ".m3u")
+            << file << " is neither media nor a playlist";
         ++playlists;
         const std::string content = test::readFile(file);
         EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 2 + 3) << file;

@@ -92,8 +92,8 @@ TEST_F(MainDialogTest, FreshStartShowsTheDefaults)
     EXPECT_EQ(list(dialog, "nameCombo")->currentText(), "Folder");
     EXPECT_EQ(list(dialog, "order1Combo")->currentText(), "None");
     EXPECT_EQ(list(dialog, "order2Combo")->currentText(), "None");
-    for (const char* name : {"subfoldersCheck", "deletePreviousCheck",
-                             "reverse1Check", "reverse2Check"})
+    for (const char* name :
+         {"subfoldersCheck", "deletePreviousCheck", "reverse1Check", "reverse2Check"})
         EXPECT_FALSE(box(dialog, name)->isChecked()) << name;
 
     // Rule 1 and rule 2 applied at start: custom folder and separator are off, with their labels.
@@ -102,9 +102,9 @@ TEST_F(MainDialogTest, FreshStartShowsTheDefaults)
     EXPECT_FALSE(button(dialog, "browseCustomButton")->isEnabled());
     EXPECT_FALSE(edit(dialog, "separatorEdit")->isEnabled());
     EXPECT_FALSE(caption(dialog, "Separator")->isEnabled());
-    for (const char* name : {"prefixEdit", "order1Combo", "reverse1Check",
-                             "order2Combo", "reverse2Check", "subfoldersCheck",
-                             "deletePreviousCheck", "sourceFolderEdit"})
+    for (const char* name :
+         {"prefixEdit", "order1Combo", "reverse1Check", "order2Combo", "reverse2Check",
+          "subfoldersCheck", "deletePreviousCheck", "sourceFolderEdit"})
         EXPECT_TRUE(dialog.findChild<QWidget*>(name)->isEnabled()) << name;
     EXPECT_EQ(dialog.focusWidget(), edit(dialog, "sourceFolderEdit"));
     // Nothing is written before the dialog closes.
@@ -124,7 +124,7 @@ TEST_F(MainDialogTest, ListsHoldTheirItemsInIndexOrder)
     EXPECT_EQ(items("saveToCombo"),
               QStringList({"Source folder", "Individual folders", "Custom folder"}));
     EXPECT_EQ(items("formatCombo"), QStringList({"M3U (Latin1)", "M3U (ACP)", "M3U (ASCII)",
-                                                      "M3U8 (UTF-8)", "M3U8 (UTF-8 BOM)"}));
+                                                 "M3U8 (UTF-8)", "M3U8 (UTF-8 BOM)"}));
     EXPECT_EQ(items("nameCombo"),
               QStringList({"Folder", "Parent - Folder", "Folder - Parent",
                            "Grandparent - Parent - Folder", "Folder - Parent - Grandparent"}));
@@ -182,9 +182,9 @@ TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
     const std::vector<std::pair<QString, std::vector<const char*>>> groups = {
         {"Media", {"sourceFolderEdit", "browseSourceButton", "extensionsEdit"}},
         {"Playlists",
-         {"saveToCombo", "formatCombo", "customFolderEdit",
-          "browseCustomButton", "nameCombo", "prefixEdit", "separatorEdit",
-          "order1Combo", "reverse1Check", "order2Combo", "reverse2Check"}},
+         {"saveToCombo", "formatCombo", "customFolderEdit", "browseCustomButton", "nameCombo",
+          "prefixEdit", "separatorEdit", "order1Combo", "reverse1Check", "order2Combo",
+          "reverse2Check"}},
         {"Options", {"subfoldersCheck", "deletePreviousCheck"}},
     };
     for (const auto& [title, members] : groups) {
@@ -198,27 +198,13 @@ TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
     }
 
     // "Create playlists" comes between the two option boxes.
-    const QStringList expected = {"sourceFolderEdit",
-                                  "browseSourceButton",
-                                  "extensionsEdit",
-                                  "saveToCombo",
-                                  "formatCombo",
-                                  "customFolderEdit",
-                                  "browseCustomButton",
-                                  "nameCombo",
-                                  "prefixEdit",
-                                  "separatorEdit",
-                                  "order1Combo",
-                                  "reverse1Check",
-                                  "order2Combo",
-                                  "reverse2Check",
-                                  "subfoldersCheck",
-                                  "createButton",
-                                  "previewButton",
-                                  "deletePreviousCheck",
-                                  "helpButton",
-                                  "aboutButton",
-                                  "closeButton"};
+    const QStringList expected = {"sourceFolderEdit",   "browseSourceButton", "extensionsEdit",
+                                  "saveToCombo",        "formatCombo",        "customFolderEdit",
+                                  "browseCustomButton", "nameCombo",          "prefixEdit",
+                                  "separatorEdit",      "order1Combo",        "reverse1Check",
+                                  "order2Combo",        "reverse2Check",      "subfoldersCheck",
+                                  "createButton",       "previewButton",      "deletePreviousCheck",
+                                  "helpButton",         "aboutButton",        "closeButton"};
     QStringList chain;
     QWidget* first = edit(dialog, "sourceFolderEdit");
     QWidget* w = first;

@@ -1,8 +1,8 @@
 #include "dialogharness.h"
 
-#include "ui/runreport.h"
 #include "ui/errorlogdialog.h"
 #include "ui/maindialog.h"
+#include "ui/runreport.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -182,7 +182,7 @@ TEST_F(ButtonCommandsTest, RunParametersAreReadAsTheFieldsShowThemEvenWhenDisabl
     MainDialog dialog;
     edit(dialog, "sourceFolderEdit")->setText(" /media/music ");
     edit(dialog, "customFolderEdit")->setText("/media/lists"); // disabled: Source folder
-    edit(dialog, "separatorEdit")->setText("_");                // disabled: Folder
+    edit(dialog, "separatorEdit")->setText("_");               // disabled: Folder
     edit(dialog, "extensionsEdit")->setText("mp3  .OGG\tflac ");
     list(dialog, "order1Combo")->setCurrentIndex(6);
     ASSERT_FALSE(edit(dialog, "customFolderEdit")->isEnabled());
@@ -204,8 +204,7 @@ TEST_F(ButtonCommandsTest, BrowseOpensOnTheFieldAndACancelLeavesIt)
     storeSettings("destType=2\n");
     MainDialog dialog;
     const std::vector<std::pair<const char*, const char*>> pairs = {
-        {"browseSourceButton", "sourceFolderEdit"},
-        {"browseCustomButton", "customFolderEdit"}};
+        {"browseSourceButton", "sourceFolderEdit"}, {"browseCustomButton", "customFolderEdit"}};
     for (const auto& [buttonName, editName] : pairs) {
         SCOPED_TRACE(buttonName);
         browsedFrom.clear();
