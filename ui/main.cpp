@@ -32,7 +32,6 @@ int main(int argc, char** argv)
         zelvoni::MainDialog dialog;
         if (!command.folder.isEmpty())
             dialog.setSourceFolder(command.folder);
-        dialog.show();
         // 2 after every ordinary close.
         return dialog.exec();
     } catch (const std::exception& e) {

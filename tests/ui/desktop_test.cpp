@@ -112,35 +112,43 @@ TEST_F(DesktopTest, AltSReachesTheSourceFolder)
     EXPECT_EQ(QApplication::focusWidget(), dialog.findChild<QWidget*>("sourceFolderEdit"));
 }
 
-TEST_F(DesktopTest, TheGermanWindowsShowGermanTextsUnclipped)
+TEST_F(DesktopTest, TranslatedWindowsShowTheirTextsUnclipped)
 {
-    ASSERT_TRUE(installTranslations(QLocale("de"), {ZELVONI_QM_DIR}));
-    MainDialog dialog;
-    dialog.show();
-    EXPECT_EQ(dialog.findChild<QPushButton*>("createButton")->text(),
-              "Wiedergabelisten er&stellen");
-    EXPECT_EQ(dialog.findChild<QComboBox*>("saveToCombo")->itemText(2), "Eigener Ordner");
-    auto all = windows(&dialog);
-    std::vector<QWidget*> shown = {&dialog};
-    for (const auto& w : all) {
-        w->show();
-        shown.push_back(w.get());
-    }
-    for (QWidget* window : shown) {
-        SCOPED_TRACE(window->metaObject()->className());
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        // A text shows whole when its widget has at least the width the text asks for; a
-        // group box or a list needs at least its smallest width.
-        for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (w->window() != window || !w->isVisible())
-                continue;
-            int needed = 0;
-            if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))
-                needed = w->sizeHint().width();
-            else if (qobject_cast<QComboBox*>(w) || qobject_cast<QGroupBox*>(w))
-                needed = w->minimumSizeHint().width();
-            EXPECT_GE(w->width(), needed)
-                << w->objectName().toStdString() << " " << w->metaObject()->className();
+    struct Case {
+        const char* language;
+        QString create; // the text of "Create playlists"
+        QString custom; // the "Custom folder" item of "Save to"
+    };
+    for (const Case& c : {Case{"de", "Wiedergabelisten er&stellen", "Eigener Ordner"},
+                          Case{"fr", "Créer les lis&tes de lecture", "Dossier personnalisé"}}) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(installTranslations(QLocale(c.language), {ZELVONI_QM_DIR}));
+        MainDialog dialog;
+        dialog.show();
+        EXPECT_EQ(dialog.findChild<QPushButton*>("createButton")->text(), c.create);
+        EXPECT_EQ(dialog.findChild<QComboBox*>("saveToCombo")->itemText(2), c.custom);
+        auto all = windows(&dialog);
+        std::vector<QWidget*> shown = {&dialog};
+        for (const auto& w : all) {
+            w->show();
+            shown.push_back(w.get());
+        }
+        for (QWidget* window : shown) {
+            SCOPED_TRACE(window->metaObject()->className());
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+            // A text shows whole when its widget has at least the width the text asks for; a
+            // group box or a list needs at least its smallest width.
+            for (QWidget* w : window->findChildren<QWidget*>()) {
+                if (w->window() != window || !w->isVisible())
+                    continue;
+                int needed = 0;
+                if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))
+                    needed = w->sizeHint().width();
+                else if (qobject_cast<QComboBox*>(w) || qobject_cast<QGroupBox*>(w))
+                    needed = w->minimumSizeHint().width();
+                EXPECT_GE(w->width(), needed)
+                    << w->objectName().toStdString() << " " << w->metaObject()->className();
+            }
         }
     }
 }
