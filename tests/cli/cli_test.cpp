@@ -53,7 +53,7 @@ TEST_F(CliRun, OptionsSetTheRunsParameters)
     const auto result =
         runCli({"--no-settings", "--save-to", "individual", "--prefix", "", "--extensions",
                 "mp3 ogg", "--format", "utf8-bom", "--name", "parent-folder", "--separator", "",
-                "--order", "name:reverse", "--recurse", music.string()});
+                "--order", "name:reverse", "--recurse", "--jobs", "3", music.string()});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, "Files found: 4\nPlaylists created: 2\nOld playlists deleted: 0\n");
     EXPECT_EQ(readFile(music / "sub" / "musicsub.m3u8"),

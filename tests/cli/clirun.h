@@ -52,6 +52,8 @@ struct CliLaunch {
     // When true and the tests run as root, the program runs as the user nobody (through
     // setpriv), so that permissions apply to it.
     bool asNobody = false;
+    // When set, this copy of the program runs instead of $ZELVONI_CLI.
+    std::optional<std::string> program;
 };
 
 // The user and group ids of nobody.
@@ -61,7 +63,7 @@ class CliProcess {
   public:
     explicit CliProcess(const std::vector<std::string>& args, const CliLaunch& launch = {})
     {
-        const char* cli = std::getenv("ZELVONI_CLI");
+        const char* cli = launch.program ? launch.program->c_str() : std::getenv("ZELVONI_CLI");
         if (!cli)
             throw std::runtime_error("ZELVONI_CLI is not set");
         const std::string outPath = (capture_ / "out").string();
@@ -117,7 +119,8 @@ class CliProcess {
             for (const int signal : launch.ignoredSignals)
                 std::signal(signal, SIG_IGN);
             if (launch.fileSizeLimit) {
-                std::signal(SIGXFSZ, SIG_IGN);
+                // SIGXFSZ keeps its default action (ending the process): the program itself
+                // must turn the limit into a failed write.
                 const rlimit limit{*launch.fileSizeLimit, *launch.fileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace zelvoni {
 namespace {
 
@@ -75,6 +77,41 @@ TEST_F(CliSettings, NoSettingsStartsFromTheDefaults)
     // Defaults: prefix "~", Latin-1 ".m3u", saved in the music folder, mp3 among the extensions.
     EXPECT_EQ(readFile(given / "~Album.m3u"),
               kHead + "Album/1.ogg\r\nAlbum/2.ogg\r\nAlbum/3.mp3\r\n");
+}
+
+// Without --settings the program reads Zelvoni.ini beside itself: a copy of it in a folder of
+// the test's own shows which file that is.
+class CliOwnSettingsFile : public CliSettings {
+  protected:
+    CliOwnSettingsFile()
+    {
+        fs::create_directories(dir / "bin");
+        fs::copy_file(std::getenv("ZELVONI_CLI"), program);
+        launch.program = program.string();
+    }
+    const fs::path program = dir / "bin" / "zelvoni-cli";
+    const fs::path beside = dir / "bin" / "Zelvoni.ini";
+    test::CliLaunch launch;
+};
+
+TEST_F(CliOwnSettingsFile, IsReadWhenThere)
+{
+    fs::copy_file(ini, beside);
+    const auto result = runCli({}, launch);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(readFile(saved / "Album" / "pre_Album + saved.m3u8"), kHead + "2.ogg\r\n1.ogg\r\n");
+    EXPECT_EQ(readFile(beside), iniBytes);
+}
+
+// A settings file that cannot be read is no reason to run with the defaults: the run would
+// write playlists the user never asked for.
+TEST_F(CliOwnSettingsFile, ThatCannotBeReadStopsTheProgram)
+{
+    ASSERT_EQ(mkfifo(beside.c_str(), 0600), 0);
+    const auto result = runCli({given.string()}, launch);
+    EXPECT_EQ(result.exitStatus, 64);
+    EXPECT_NE(result.err.find("'" + beside.string() + "'"), std::string::npos) << result.err;
+    EXPECT_EQ(test::filesBelow(given).size(), 3u);
 }
 
 } // namespace
