@@ -551,9 +551,13 @@ std::unique_ptr<Playlist> Run::openPlaylist(const Level& level)
     std::unique_ptr<Playlist> playlist =
         startPlaylist(level.sub, level.path, level.fd, customFd_.get());
     playlist->sequence = nextSequence_++;
-    if (!playlist->failed && settings_.recurse) {
-        // Formed while its subfolders are walked, published after them: its name is decided now,
-        // in pre-order, so that a subfolder finishing first cannot take it.
+    // Formed while its subfolders are walked, published after them: its name is decided now, in
+    // pre-order, so that a subfolder finishing first cannot take it. In its own folder no
+    // subfolder's playlist can land (a folder is never entered twice on one descent), so there
+    // the name is left to the linking, as for any folder's own playlist.
+    const bool ownFolder =
+        settings_.destType == static_cast<int>(DestinationType::IndividualFolders);
+    if (!playlist->failed && settings_.recurse && !ownFolder) {
         auto number = nextVariant_.try_emplace(playlist->key, 1).first->second;
         if (!decideName(*playlist, number))
             return playlist;
