@@ -4,8 +4,8 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
-# Targets: ini_read ini_round_trip generator_marker code_page_converter utf16_order cli_options
-# (all by default). Each target starts from its seed corpus in tests/fuzz/corpus/TARGET and
+# Targets: ini_read ini_round_trip settings_round_trip generator_marker code_page_converter
+# utf16_order cli_options (all by default). Each target starts from its seed corpus in tests/fuzz/corpus/TARGET and
 # keeps what it finds in build-fuzz/corpus/TARGET. An input that breaks a property, crashes or
 # takes more than 10 s is saved in build-fuzz/artifacts/TARGET/; copy it to
 # tests/fuzz/regressions/TARGET/ so that every build replays it as a test. The script stops with
@@ -17,7 +17,8 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(ini_read ini_round_trip generator_marker code_page_converter utf16_order cli_options)
+  targets=(ini_read ini_round_trip settings_round_trip generator_marker code_page_converter
+           utf16_order cli_options)
 fi
 
 scripts/install-deps.sh --fuzz

@@ -21,6 +21,7 @@ const std::vector<FuzzTarget>& fuzzTargets()
     static const std::vector<FuzzTarget> targets{
         {"ini_read", iniRead},
         {"ini_round_trip", iniRoundTrip},
+        {"settings_round_trip", settingsRoundTrip},
         {"generator_marker", generatorMarker},
         {"code_page_converter", codePageConverter},
         {"utf16_order", utf16Order},

@@ -29,6 +29,9 @@ void iniRead(std::string_view input);
 // the value and reading the file again gives the value written and every other value unchanged, or
 // the write is refused.
 void iniRoundTrip(std::string_view input);
+// Settings file bytes: the settings they give are in range, and saving them into that file and
+// loading again gives the same settings.
+void settingsRoundTrip(std::string_view input);
 // A byte choosing a piece size, then playlist bytes: the generator-marker reader, given the bytes
 // whole or in pieces of that size, agrees with a line-by-line reading.
 void generatorMarker(std::string_view input);

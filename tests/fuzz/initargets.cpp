@@ -3,6 +3,8 @@
 
 #include "platform/asciicase.h"
 #include "platform/inifile.h"
+#include "settings/inioptionstore.h"
+#include "settings/settingstable.h"
 
 #include <algorithm>
 #include <string>
@@ -41,6 +43,29 @@ std::pair<std::vector<std::string>, std::vector<std::string>> namesIn(std::strin
     }
     return {sections, keys};
 }
+
+// Collects what saveSettings writes, as the settings file's writer does: a value that the file
+// could not hold is refused and not collected.
+class CollectingWriter : public OptionWriter {
+  public:
+    bool writeInt(const std::string& name, std::int32_t value) override
+    {
+        return writeUInt(name, static_cast<std::uint32_t>(value));
+    }
+    bool writeUInt(const std::string& name, std::uint32_t value) override
+    {
+        return writeString(name, std::to_string(value));
+    }
+    bool writeString(const std::string& name, const std::string& value) override
+    {
+        if (!platform::withIniValues("", "", {{name, value}}))
+            return false;
+        values.push_back({name, value});
+        return true;
+    }
+
+    std::vector<platform::IniValue> values;
+};
 
 } // namespace
 
@@ -88,6 +113,25 @@ void iniRoundTrip(std::string_view input)
             FUZZ_CHECK(findIniValue(after, s, k) == findIniValue(before, s, k));
         }
     }
+}
+
+void settingsRoundTrip(std::string_view input)
+{
+    const std::string text = decodeIniBytes(input);
+    IniTextReader reader(text, "");
+    const Settings loaded = loadSettings(reader);
+    FUZZ_CHECK(loaded.destType >= 0 && loaded.destType <= 2);
+    FUZZ_CHECK(loaded.plFormat >= 0 && loaded.plFormat <= 4);
+    FUZZ_CHECK(loaded.nameFormat >= 0 && loaded.nameFormat <= 4);
+    FUZZ_CHECK(loaded.sort1 >= 0 && loaded.sort1 <= 11);
+    FUZZ_CHECK(loaded.sort2 >= 0 && loaded.sort2 <= 11);
+
+    CollectingWriter writer;
+    saveSettings(writer, loaded);
+    const auto written = platform::withIniValues(text, "", writer.values);
+    FUZZ_CHECK(written.has_value());
+    IniTextReader again(decodeIniBytes(encodeIniText(*written)), "");
+    FUZZ_CHECK(loadSettings(again) == loaded);
 }
 
 } // namespace zelvoni::fuzz
