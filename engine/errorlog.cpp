@@ -20,9 +20,21 @@ void writeErrorLog(std::ostream& out, const std::vector<ConversionIssue>& issues
            "encoding:"
         << kLineEnd;
     // Issues are native text, which is UTF-8 by convention; their bytes go into the log as
-    // they are, so even a name that is not valid UTF-8 can be found from the log.
-    for (const auto& issue : issues)
-        out << "    " << issue << kLineEnd;
+    // they are, so even a name that is not valid UTF-8 can be found from the log. Only a CR or
+    // LF in a name is shown as its control picture (U+240D, U+240A), so that every issue stays
+    // on one line of its own.
+    for (const auto& issue : issues) {
+        out << "    ";
+        for (const char c : issue) {
+            if (c == '\r')
+                out << "\xE2\x90\x8D";
+            else if (c == '\n')
+                out << "\xE2\x90\x8A";
+            else
+                out << c;
+        }
+        out << kLineEnd;
+    }
 }
 
 bool saveErrorLogFile(const std::string& path, const std::vector<ConversionIssue>& issues,

@@ -11,7 +11,8 @@ namespace zelvoni {
 
 // Writes the whole log to `out`: the UTF-8 byte order mark, the lines "Zelvoni error log", an
 // empty line and "The following items could not be properly converted to the requested playlist
-// encoding:", then one line per issue, four spaces before it; every line ends in CR LF.
+// encoding:", then one line per issue, four spaces before it (a CR or LF in it shown as U+240D
+// or U+240A); every line ends in CR LF.
 void writeErrorLog(std::ostream& out, const std::vector<ConversionIssue>& issues);
 
 // Writes the log to the file at `path`, replacing what was there: a regular file is replaced

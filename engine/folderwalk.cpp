@@ -43,6 +43,7 @@ struct Task {
     // Output.
     enum class State { Queued, Running, Done } state = State::Queued;
     std::shared_ptr<UniqueFd> fd;
+    FolderIdentity identity;
     bool onDescentPath = false; // reached again through a link: not entered
     std::string failure;        // the system's reason why it could not be read; empty when it was
     std::string failurePath;    // what could not be read: the folder, or a file in it
@@ -50,6 +51,7 @@ struct Task {
     std::vector<GeneratedPlaylist> playlists;
     std::vector<std::pair<std::string, std::string>> unreadEntries; // path, reason
     std::vector<std::shared_ptr<Task>> children;
+    std::unique_ptr<FolderWork> work;
     std::exception_ptr fatal; // anything but a file-system error, rethrown on the caller's thread
 };
 
@@ -113,6 +115,7 @@ void readFolder(Task& task, const WalkOptions& options)
             task.failure = platform::lastSystemError().message();
             return;
         }
+        task.identity = *identity;
         if (std::find(task.descent->begin(), task.descent->end(), *identity) != task.descent->end()) {
             task.onDescentPath = true;
             return;
@@ -166,6 +169,8 @@ void readFolder(Task& task, const WalkOptions& options)
             reachedAs = folder.string();
             options.order(folder, task.files);
         }
+        if (options.prepare)
+            task.work = options.prepare(task.path, task.fd, task.depth, task.files);
     } catch (const fs::filesystem_error& error) {
         if (!error.path1().empty()) {
             task.failurePath = error.path1().string();
@@ -176,6 +181,7 @@ void readFolder(Task& task, const WalkOptions& options)
         task.files.clear();
         task.playlists.clear();
         task.children.clear();
+        task.work.reset();
     } catch (...) {
         task.fatal = std::current_exception();
     }
@@ -192,7 +198,7 @@ struct ByPosition {
 class ReadAhead {
 public:
     ReadAhead(const WalkOptions& options, unsigned threads)
-        : options_(options), limit_(8 * threads + 16)
+        : options_(options), limit_(4 * threads + 16)
     {
         for (unsigned i = 0; i + 1 < threads; ++i) // the walk's own thread is the last reader
             readers_.emplace_back([this] { work(); });
@@ -221,11 +227,14 @@ public:
             readFolder(*task, options_);
             lock.lock();
             finish(*task);
-        } else {
-            done_.wait(lock, [&] { return task->state == Task::State::Done; });
-            --ahead_;
+            return;
         }
-        work_.notify_all();
+        waitingFor_ = task.get();
+        done_.wait(lock, [&] { return task->state == Task::State::Done; });
+        waitingFor_ = nullptr;
+        // A reader held back by the limit may go on now.
+        if (ahead_-- >= limit_ && idle_ > 0)
+            work_.notify_one();
     }
 
     void enqueueRoot(const TaskPtr& root)
@@ -235,20 +244,29 @@ public:
     }
 
 private:
-    // Called with the lock held, after the task was read.
+    // Called with the lock held, after the task was read: queues its subfolders and wakes as
+    // many idle readers as there is new work for. Waking more (or all on every change) would
+    // cost a pile of context switches per folder.
     void finish(Task& task)
     {
         task.state = Task::State::Done;
-        if (!readers_.empty())
-            for (const TaskPtr& child : task.children)
-                queue_.insert(child);
+        if (readers_.empty())
+            return;
+        for (const TaskPtr& child : task.children)
+            queue_.insert(child);
+        if (ahead_ >= limit_)
+            return;
+        for (std::size_t woken = 0; woken < task.children.size() && woken < idle_; ++woken)
+            work_.notify_one();
     }
 
     void work()
     {
         std::unique_lock lock(mutex_);
         for (;;) {
+            ++idle_;
             work_.wait(lock, [&] { return quit_ || (!queue_.empty() && ahead_ < limit_); });
+            --idle_;
             if (quit_)
                 return;
             const TaskPtr task = *queue_.begin();
@@ -260,7 +278,8 @@ private:
                 readFolder(*task, options_);
             lock.lock();
             finish(*task);
-            done_.notify_all();
+            if (waitingFor_ == task.get())
+                done_.notify_one();
         }
     }
 
@@ -270,6 +289,8 @@ private:
     std::condition_variable work_, done_;
     std::set<TaskPtr, ByPosition> queue_;
     std::size_t ahead_ = 0; // read by a reader and not yet taken by the walk
+    std::size_t idle_ = 0;  // readers waiting for work
+    const Task* waitingFor_ = nullptr; // the folder the walk waits for, if any
     bool quit_ = false;
     std::vector<std::thread> readers_;
 };
@@ -303,8 +324,16 @@ private:
             visitor_.folderNotRead(path, reason);
         if (options_.stop.stop_requested())
             return false;
-        WalkFolder folder{task.name, task.path, task.fd->get(), task.depth, std::move(task.files),
-                          std::move(task.playlists)};
+        WalkFolder folder{task.name,
+                          task.path,
+                          task.fd->get(),
+                          task.fd,
+                          task.depth,
+                          task.identity.device,
+                          task.identity.inode,
+                          std::move(task.files),
+                          std::move(task.playlists),
+                          std::move(task.work)};
         if (!visitor_.enterFolder(folder))
             return false;
         std::vector<TaskPtr> children = std::move(task.children);

@@ -25,14 +25,24 @@ struct GeneratedPlaylist {
     std::uint64_t inode = 0;
 };
 
+// Work done for a folder by the thread that read it, ahead of the walk, and handed over with the
+// folder (a playlist formed and written under no name, for instance).
+class FolderWork {
+public:
+    virtual ~FolderWork() = default;
+};
+
 // One folder as the walk hands it over.
 struct WalkFolder {
     std::string name;  // the last element of its path ("/" for the root folder "/")
     std::string path;  // its full path as text: the music folder's path, then "/" and names
     int fd = -1;       // open on the folder until leaveFolder has returned
+    std::shared_ptr<platform::UniqueFd> handle; // the owner of `fd`, to keep it open longer
     int depth = 0;     // 0 for the music folder
+    std::uint64_t device = 0, inode = 0; // the folder's identity
     std::vector<std::string> files;           // matching media files, in playlist order
     std::vector<GeneratedPlaylist> playlists; // earlier playlists, when asked for
+    std::unique_ptr<FolderWork> work;         // what WalkOptions::prepare made, if anything
 };
 
 // Told of each folder in depth-first pre-order (enterFolder) and, after all its subfolders,
@@ -54,11 +64,19 @@ public:
 using FileOrdering =
     std::function<void(const boost::filesystem::path& folder, std::vector<std::string>& files)>;
 
+// Work for one read folder that may be done on any thread: it gets the folder's path, its open
+// descriptor (which it may keep), its depth and its ordered files, and must touch nothing shared
+// without a lock.
+using PrepareFolder = std::function<std::unique_ptr<FolderWork>(
+    const std::string& path, const std::shared_ptr<platform::UniqueFd>& fd, int depth,
+    const std::vector<std::string>& files)>;
+
 struct WalkOptions {
     // Media extensions, each compared with a file name's extension (from its last dot, or
     // empty) ignoring ASCII case; an empty element matches names without a dot.
     std::vector<std::string> exts;
     FileOrdering order;          // none: listing order
+    PrepareFolder prepare;       // none: nothing is done ahead
     bool findPlaylists = false;  // look for the playlists of earlier runs
     unsigned threads = 1;        // threads reading ahead; 1: everything on the caller's thread
     std::stop_token stop;        // ends the walk before the next folder

@@ -2,6 +2,7 @@
 
 #include "engine/entrypaths.h"
 #include "engine/folderwalk.h"
+#include "engine/orderedjobs.h"
 #include "engine/playlistpath.h"
 #include "engine/playlistwriter.h"
 #include "ordering/sortfiles.h"
@@ -17,7 +18,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/lexical_cast.hpp>
 
+#include <atomic>
 #include <cerrno>
+#include <deque>
 #include <csignal>
 #include <fcntl.h>
 #include <map>
@@ -99,11 +102,12 @@ struct FileIdHash {
 
 // One playlist being formed: opened when its folder is known to get one, filled while the walk
 // finds its files, published when it is complete.
-struct Playlist {
+struct Playlist final : FolderWork {
     std::uint64_t sequence = 0; // its place among the run's playlists in pre-order
     std::string sub;            // its folder below the music folder ("" for the music folder)
     std::string dirPath;        // where it is saved
     int dirFd = -1;             // open on `dirPath`; -1 for a custom folder a dry run would create
+    std::shared_ptr<UniqueFd> dirHandle; // keeps a folder's own descriptor open until linked
     std::string wanted;         // its file name before numbering
     std::string name;           // its file name once decided
     std::string key;            // the wanted path, which keeps its next free number
@@ -113,6 +117,15 @@ struct Playlist {
     std::string buffer; // bytes not yet handed to the file
     std::int64_t entries = 0;
     std::vector<ConversionIssue> issues;
+    FileId written{0, 0};          // the file's identity, known when earlier playlists are deleted
+    std::atomic<bool> done{false}; // its name is decided (and its file linked in)
+};
+
+// What the observer is told, in the order a run on one thread would tell it, whichever thread
+// finished the work: an earlier playlist deleted, or a playlist written or not written.
+struct Event {
+    std::string deleted;                // the deleted playlist's path, or empty
+    std::unique_ptr<Playlist> playlist; // once done
 };
 
 // One folder of the current descent path.
@@ -167,11 +180,22 @@ private:
     void cleanCustomFolder();
 
     std::unique_ptr<Playlist> openPlaylist(const Level& level);
-    void addFiles(Playlist& playlist, const Level& folder, const std::vector<std::string>& files);
-    void flush(Playlist& playlist);
+    // These touch nothing of the run but the playlist: readers call them ahead of the walk.
+    std::unique_ptr<Playlist> startPlaylist(const std::string& sub, const std::string& path,
+                                            int fd, int customFd) const;
+    void createFile(Playlist& playlist) const;
+    void addFiles(Playlist& playlist, const std::string& folderSub,
+                  const std::vector<std::string>& files, std::string& scratch) const;
+    void flush(Playlist& playlist) const;
+    std::unique_ptr<FolderWork> prepare(const std::string& path,
+                                        const std::shared_ptr<UniqueFd>& fd, int depth,
+                                        const std::vector<std::string>& files) const;
     bool decideName(Playlist& playlist, std::uint64_t& number);
-    void publish(Playlist& playlist);
-    void fail(Playlist& playlist, std::string path, std::string reason);
+    void publish(std::unique_ptr<Playlist> playlist, const WalkFolder* folder);
+    void link(Playlist& playlist);
+    void report(Playlist& playlist);
+    void reportEvents();
+    static void fail(Playlist& playlist, std::string path, std::string reason);
     void abandon(Playlist& playlist);
     void finishIssues(std::uint64_t sequence, std::vector<ConversionIssue> issues);
 
@@ -212,6 +236,7 @@ private:
     UniqueFd customFd_;
     bool customUsable_ = true;
     bool customMissing_ = false;
+    int customFdForReaders_ = -1; // the custom folder as it was when the walk started
 
     std::vector<Level> descent_;
     std::vector<QueuedDeletion> queuedDeletions_;
@@ -230,7 +255,19 @@ private:
     std::map<std::uint64_t, std::vector<ConversionIssue>> finishedIssues_;
 
     std::string scratch_;
+
+    std::deque<Event> events_;
+    std::mutex numbering_; // nextVariant_ while playlists are linked on several threads
+    std::unique_ptr<OrderedJobs> linking_;
 };
+
+// The folder's path below the music folder whose path is `root`: "" for the music folder.
+std::string belowMusicFolder(const std::string& root, const std::string& path, int depth)
+{
+    if (depth == 0)
+        return {};
+    return path.substr(root.size() + (root.back() == '/' ? 0 : 1));
+}
 
 JobStatus Run::prepareCustomFolder()
 {
@@ -328,10 +365,7 @@ void Run::deleteIn(int dirFd, const std::string& folderPath,
         } else if (::unlinkat(dirFd, playlist.name.c_str(), 0) != 0) {
             continue; // it stays, and is not counted
         }
-        phase(RunPhase::Deleting);
-        ++stats_.playlistsDeleted;
-        if (observer_)
-            observer_->playlistDeleted(path);
+        events_.push_back({path, nullptr});
     }
 }
 
@@ -369,7 +403,8 @@ void Run::cleanCustomFolder()
 
 bool Run::enterFolder(WalkFolder& folder)
 {
-    phase(RunPhase::Scanning);
+    if (events_.empty())
+        phase(RunPhase::Scanning);
     ++progress_.foldersScanned;
     progress_.filesFound += static_cast<std::int64_t>(folder.files.size());
     stats_.filesFound += static_cast<std::int32_t>(folder.files.size());
@@ -404,13 +439,24 @@ bool Run::enterFolder(WalkFolder& folder)
                 if (!above.playlist)
                     above.playlist = openPlaylist(above);
             for (Level& above : descent_)
-                addFiles(*above.playlist, current, folder.files);
+                addFiles(*above.playlist, current.sub, folder.files, scratch_);
         } else {
-            std::unique_ptr<Playlist> playlist = openPlaylist(current);
-            addFiles(*playlist, current, folder.files);
-            publish(*playlist);
+            std::unique_ptr<Playlist> playlist(static_cast<Playlist*>(folder.work.release()));
+            if (!playlist) {
+                playlist = startPlaylist(current.sub, current.path, current.fd, customFd_.get());
+                playlist->dirHandle = folder.handle;
+                addFiles(*playlist, current.sub, folder.files, scratch_);
+            }
+            playlist->sequence = nextSequence_++;
+            if (!playlist->file && !dryRun_ && !playlist->failed) {
+                // Its folder was not there yet when the files were read (a new custom folder).
+                playlist->dirFd = customFd_.get();
+                createFile(*playlist);
+            }
+            publish(std::move(playlist), &folder);
         }
     }
+    reportEvents();
     progressed();
     return state_ != State::Busy;
 }
@@ -419,32 +465,33 @@ void Run::leaveFolder(WalkFolder&)
 {
     Level& level = descent_.back();
     if (level.playlist)
-        publish(*level.playlist);
+        publish(std::move(level.playlist), nullptr);
     descent_.pop_back();
+    reportEvents();
 }
 
-std::unique_ptr<Playlist> Run::openPlaylist(const Level& level)
+std::unique_ptr<Playlist> Run::startPlaylist(const std::string& sub, const std::string& path,
+                                             int fd, int customFd) const
 {
     auto playlist = std::make_unique<Playlist>();
-    playlist->sequence = nextSequence_++;
-    playlist->sub = level.sub;
+    playlist->sub = sub;
     switch (static_cast<DestinationType>(settings_.destType)) {
     case DestinationType::SourceFolder:
-        playlist->dirPath = descent_.front().path;
-        playlist->dirFd = descent_.front().fd;
+        playlist->dirPath = srcDir_.string();
+        playlist->dirFd = rootFd_->get();
         break;
     case DestinationType::IndividualFolders:
-        playlist->dirPath = level.path;
-        playlist->dirFd = level.fd;
+        playlist->dirPath = path;
+        playlist->dirFd = fd;
         break;
     default:
         playlist->dirPath = customPath_;
-        playlist->dirFd = customFd_ ? customFd_.get() : -1;
+        playlist->dirFd = customFd;
         break;
     }
 
     PlaylistPlan plan;
-    plan.folder = level.sub.empty() ? fs::path(musicName_) : fs::path(musicName_) / level.sub;
+    plan.folder = sub.empty() ? fs::path(musicName_) : fs::path(musicName_) / sub;
     const std::string name =
         playlistName(plan, srcDir_, settings_.nameFormat, settings_.prefix, settings_.nameSep);
     playlist->wanted = name + extension_;
@@ -456,8 +503,55 @@ std::unique_ptr<Playlist> Run::openPlaylist(const Level& level)
     if (byteOrderMark_)
         playlist->buffer = "\xEF\xBB\xBF";
     playlist->buffer.append("#EXTM3U\r\n").append(kGeneratorMarker).append("\r\n");
+    return playlist;
+}
 
-    if (settings_.recurse) {
+// Starts the playlist's unnamed file in its folder (a dry run only asks whether it could).
+void Run::createFile(Playlist& playlist) const
+{
+    if (playlist.failed)
+        return;
+    if (!dryRun_) {
+        if (const auto error = platform::NewFile::create(playlist.dirFd, playlist.file)) {
+            fail(playlist, playlist.key, error.message());
+        } else if (settings_.delPrev) {
+            struct stat info {};
+            if (::fstat(playlist.file.fd(), &info) == 0)
+                playlist.written = {static_cast<std::uint64_t>(info.st_dev),
+                                    static_cast<std::uint64_t>(info.st_ino)};
+        }
+    } else if (playlist.dirFd >= 0) {
+        if (const auto error = folderWritable(playlist.dirFd))
+            fail(playlist, playlist.key, error.message());
+    }
+}
+
+// A folder's own playlist, formed and written under no name by the thread that read the folder.
+// The playlists of a run with subfolders included are formed by the walk itself.
+std::unique_ptr<FolderWork> Run::prepare(const std::string& path,
+                                         const std::shared_ptr<UniqueFd>& fd, int depth,
+                                         const std::vector<std::string>& files) const
+{
+    if (files.empty())
+        return nullptr;
+    const std::string sub = belowMusicFolder(srcDir_.string(), path, depth);
+    std::unique_ptr<Playlist> playlist = startPlaylist(sub, path, fd->get(), customFdForReaders_);
+    if (settings_.destType == static_cast<int>(DestinationType::IndividualFolders))
+        playlist->dirHandle = fd;
+    if (playlist->dirFd >= 0 || dryRun_)
+        createFile(*playlist);
+    std::string scratch;
+    addFiles(*playlist, sub, files, scratch);
+    flush(*playlist);
+    return playlist;
+}
+
+std::unique_ptr<Playlist> Run::openPlaylist(const Level& level)
+{
+    std::unique_ptr<Playlist> playlist =
+        startPlaylist(level.sub, level.path, level.fd, customFd_.get());
+    playlist->sequence = nextSequence_++;
+    if (!playlist->failed && settings_.recurse) {
         // Formed while its subfolders are walked, published after them: its name is decided now,
         // in pre-order, so that a subfolder finishing first cannot take it.
         auto number = nextVariant_.try_emplace(playlist->key, 1).first->second;
@@ -466,32 +560,27 @@ std::unique_ptr<Playlist> Run::openPlaylist(const Level& level)
         nextVariant_[playlist->key] = number + 1;
         reserved_.insert(joinPath(playlist->dirPath, playlist->name));
     }
-    if (!dryRun_) {
-        if (const auto error = platform::NewFile::create(playlist->dirFd, playlist->file))
-            fail(*playlist, playlist->key, error.message());
-    } else if (playlist->dirFd >= 0) {
-        if (const auto error = folderWritable(playlist->dirFd))
-            fail(*playlist, playlist->key, error.message());
-    }
+    createFile(*playlist);
     return playlist;
 }
 
-void Run::addFiles(Playlist& playlist, const Level& folder, const std::vector<std::string>& files)
+void Run::addFiles(Playlist& playlist, const std::string& folderSub,
+                   const std::vector<std::string>& files, std::string& scratch) const
 {
     // The part of each entry before the file's name.
     std::string lead;
     switch (static_cast<DestinationType>(settings_.destType)) {
     case DestinationType::SourceFolder:
-        lead = folder.sub;
+        lead = folderSub;
         break;
     case DestinationType::IndividualFolders:
-        lead = folder.sub.substr(std::min(folder.sub.size(),
-                                          playlist.sub.size() + (playlist.sub.empty() ? 0 : 1)));
+        lead = folderSub.substr(std::min(folderSub.size(),
+                                         playlist.sub.size() + (playlist.sub.empty() ? 0 : 1)));
         break;
     default:
         lead = "/" + belowRoot_;
-        if (!folder.sub.empty())
-            lead = joinPath(lead, folder.sub);
+        if (!folderSub.empty())
+            lead = joinPath(lead, folderSub);
         break;
     }
     if (!lead.empty() && lead.back() != '/')
@@ -507,11 +596,11 @@ void Run::addFiles(Playlist& playlist, const Level& folder, const std::vector<st
         if (playlist.failed) {
             // Never written, but what would not have converted is still reported.
             std::string ignored;
-            if (!appendEncodedEntry(ignored, entry, converter_, scratch_))
+            if (!appendEncodedEntry(ignored, entry, converter_, scratch))
                 playlist.issues.push_back(entry);
             continue;
         }
-        if (!appendEncodedEntry(playlist.buffer, entry, converter_, scratch_))
+        if (!appendEncodedEntry(playlist.buffer, entry, converter_, scratch))
             playlist.issues.push_back(entry);
         playlist.buffer.append("\r\n");
     }
@@ -519,8 +608,10 @@ void Run::addFiles(Playlist& playlist, const Level& folder, const std::vector<st
         flush(playlist);
 }
 
-void Run::flush(Playlist& playlist)
+void Run::flush(Playlist& playlist) const
 {
+    if (!dryRun_ && !playlist.file)
+        return; // no file yet: the bytes wait for it
     if (!playlist.failed && !dryRun_ && !playlist.buffer.empty())
         if (const auto error = playlist.file.write(playlist.buffer))
             fail(playlist, playlist.key, error.message());
@@ -555,65 +646,118 @@ bool Run::decideName(Playlist& playlist, std::uint64_t& number)
     }
 }
 
-void Run::publish(Playlist& playlist)
+// Completes a playlist: decides its name and, in a real run, links its file in under it. A
+// folder's own playlist (`folder` given) is linked on a publishing thread, after every earlier
+// playlist of the same destination folder, so that the names come out as on one thread; what
+// the observer hears is reported in the run's order by reportEvents.
+void Run::publish(std::unique_ptr<Playlist> owned, const WalkFolder* folder)
 {
-    phase(RunPhase::Writing);
+    Playlist& playlist = *owned;
+    events_.push_back({{}, std::move(owned)});
     if (!playlist.name.empty())
         reserved_.erase(joinPath(playlist.dirPath, playlist.name));
-    flush(playlist);
-    if (!playlist.failed) {
-        auto& next = nextVariant_.try_emplace(playlist.key, 1).first->second;
-        if (dryRun_) {
+    if (playlist.written.inode != 0)
+        written_.insert(playlist.written); // never taken for an earlier run's playlist
+    if (dryRun_) {
+        flush(playlist);
+        if (!playlist.failed) {
+            auto& next = nextVariant_.try_emplace(playlist.key, 1).first->second;
             if (playlist.name.empty() && decideName(playlist, next))
                 ++next;
             if (!playlist.failed)
                 taken_.insert(joinPath(playlist.dirPath, playlist.name));
-        } else {
-            struct stat info {};
-            const bool known = ::fstat(playlist.file.fd(), &info) == 0;
-            // A name decided before (a playlist formed over its subfolders) is tried as it is;
-            // otherwise the numbering starts at the first variant this run has not taken.
-            bool decided = !playlist.name.empty();
-            std::uint64_t number = next;
-            for (;;) {
-                if (!decided) {
-                    // Held by a playlist still being formed: never tried on disk.
-                    while (reserved_.count(
-                        joinPath(playlist.dirPath, numberedName(playlist.wanted, number))))
-                        ++number;
-                    playlist.name = numberedName(playlist.wanted, number);
-                }
-                const auto error = playlist.file.publish(playlist.name.c_str());
-                if (!error) {
-                    if (!decided)
-                        next = number + 1;
-                    break;
-                }
-                if (error != boost::system::errc::file_exists) {
-                    fail(playlist, joinPath(playlist.dirPath, playlist.name), error.message());
-                    break;
-                }
-                // Taken since the name was chosen: the search goes on with the next number.
-                number = decided ? next : number + 1;
-                decided = false;
+        }
+        playlist.done = true;
+        return;
+    }
+    if (!folder || !linking_) {
+        link(playlist);
+        return;
+    }
+    // Playlists of one destination folder are linked one after another; only the individual
+    // folders destination spreads them over several.
+    OrderedJobs::Key key{0, 0};
+    if (settings_.destType == static_cast<int>(DestinationType::IndividualFolders))
+        key = {folder->device, folder->inode};
+    linking_->submit(key, [this, &playlist] { link(playlist); });
+}
+
+void Run::link(Playlist& playlist)
+{
+    flush(playlist);
+    if (!playlist.failed) {
+        std::uint64_t* next;
+        {
+            const std::lock_guard lock(numbering_);
+            next = &nextVariant_.try_emplace(playlist.key, 1).first->second;
+        }
+        // A name decided before (a playlist formed over its subfolders) is tried as it is;
+        // otherwise the numbering starts at the first variant this run has not taken.
+        bool decided = !playlist.name.empty();
+        std::uint64_t number = *next;
+        for (;;) {
+            if (!decided) {
+                // Held by a playlist still being formed: never tried on disk.
+                while (reserved_.count(
+                    joinPath(playlist.dirPath, numberedName(playlist.wanted, number))))
+                    ++number;
+                playlist.name = numberedName(playlist.wanted, number);
             }
-            if (!playlist.failed && known && settings_.delPrev)
-                written_.insert({static_cast<std::uint64_t>(info.st_dev),
-                                 static_cast<std::uint64_t>(info.st_ino)});
+            const auto error = playlist.file.publish(playlist.name.c_str());
+            if (!error) {
+                if (!decided)
+                    *next = number + 1;
+                break;
+            }
+            if (error != boost::system::errc::file_exists) {
+                fail(playlist, joinPath(playlist.dirPath, playlist.name), error.message());
+                break;
+            }
+            // Taken since the name was chosen: the search goes on with the next number.
+            number = decided ? *next : number + 1;
+            decided = false;
         }
     }
+    playlist.file.discard();
+    playlist.dirHandle.reset(); // its folder's descriptor may close now
+    playlist.done.store(true, std::memory_order_release);
+}
+
+void Run::report(Playlist& playlist)
+{
     ++progress_.playlistsWritten;
     if (playlist.failed) {
+        phase(RunPhase::Writing);
         ++stats_.playlistsFailed;
         if (observer_)
             observer_->playlistNotWritten(playlist.failedPath, playlist.reason);
     } else {
+        phase(RunPhase::Writing);
         ++stats_.playlistsCreated;
         if (observer_)
             observer_->playlistWritten(joinPath(playlist.dirPath, playlist.name), playlist.entries);
     }
     finishIssues(playlist.sequence, std::move(playlist.issues));
     progressed();
+}
+
+// Tells the observer what is done, up to the first playlist still being linked.
+void Run::reportEvents()
+{
+    while (!events_.empty()) {
+        Event& event = events_.front();
+        if (event.playlist) {
+            if (!event.playlist->done.load(std::memory_order_acquire))
+                return;
+            report(*event.playlist);
+        } else {
+            phase(RunPhase::Deleting);
+            ++stats_.playlistsDeleted;
+            if (observer_)
+                observer_->playlistDeleted(event.deleted);
+        }
+        events_.pop_front();
+    }
 }
 
 void Run::fail(Playlist& playlist, std::string path, std::string reason)
@@ -671,6 +815,14 @@ JobStatus Run::run(std::string* failure)
     options.findPlaylists = settings_.delPrev;
     options.threads = effectiveThreads(settings_.threads);
     options.stop = control_.stop;
+    customFdForReaders_ = customFd_.get();
+    if (!dryRun_ && !settings_.recurse && options.threads > 1)
+        linking_ = std::make_unique<OrderedJobs>(options.threads - 1, 64);
+    if (!settings_.recurse)
+        options.prepare = [this](const std::string& path, const std::shared_ptr<UniqueFd>& fd,
+                                 int depth, const std::vector<std::string>& files) {
+            return prepare(path, fd, depth, files);
+        };
     const auto orders = [](SortKey key) { return key >= SortKey::FileName && key <= SortKey::TagTrack; };
     if (orders(specs[0].key) || orders(specs[1].key))
         options.order = [&specs](const fs::path& folder, std::vector<std::string>& files) {
@@ -685,6 +837,18 @@ JobStatus Run::run(std::string* failure)
     std::string walkFailure;
     const WalkEnd end = walkFolders(srcDir_.string(), rootFd_, options, *this, walkFailure);
 
+    if (linking_) {
+        if (end != WalkEnd::Complete)
+            linking_->dropPending(); // a stop: the playlists not yet linked never appear
+        linking_->wait();
+    }
+    for (Event& event : events_)
+        if (event.playlist && !event.playlist->done.load(std::memory_order_acquire)) {
+            abandon(*event.playlist);
+            event.playlist.reset();
+        }
+    std::erase_if(events_, [](const Event& event) { return event.deleted.empty() && !event.playlist; });
+    reportEvents();
     for (auto it = descent_.rbegin(); it != descent_.rend(); ++it)
         if (it->playlist)
             abandon(*it->playlist);

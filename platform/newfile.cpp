@@ -96,8 +96,20 @@ boost::system::error_code NewFile::publish(const char* name)
 {
     int linked;
     if (tempName_.empty()) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-        linked = ::linkat(AT_FDCWD, self.c_str(), dirFd_, name, AT_SYMLINK_FOLLOW);
+        // Linking the descriptor itself needs a privilege (CAP_DAC_READ_SEARCH) that most
+        // processes lack; without it the kernel answers ENOENT, and the /proc entry of the
+        // descriptor does the same for everyone, at the price of a path lookup.
+        static std::atomic<bool> directLinks{true};
+        linked = -1;
+        errno = ENOENT;
+        if (directLinks.load(std::memory_order_relaxed))
+            linked = ::linkat(fd_.get(), "", dirFd_, name, AT_EMPTY_PATH);
+        if (linked != 0 && errno == ENOENT) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+            linked = ::linkat(AT_FDCWD, self.c_str(), dirFd_, name, AT_SYMLINK_FOLLOW);
+            if (linked == 0)
+                directLinks.store(false, std::memory_order_relaxed);
+        }
     } else {
         linked = ::linkat(dirFd_, tempName_.c_str(), dirFd_, name, 0);
         if (linked != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK))

@@ -19,6 +19,8 @@ packages=(
   desktop-file-utils appstream man-db bash-completion zsh fish dpkg-dev file
   # at run time: Help and the About dialog's links open through xdg-open
   xdg-utils
+  # kills a run half-way through a playlist in the tests
+  strace
   # setpriv, with which tests run as root drop to an unprivileged user
   util-linux
 )

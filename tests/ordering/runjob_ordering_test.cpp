@@ -9,6 +9,7 @@
 #include <taglib/fileref.h>
 
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,10 +27,12 @@ public:
     TagLib::File* createFile(TagLib::FileName file, bool, TagLib::AudioProperties::ReadStyle) const
         override
     {
+        const std::lock_guard lock(mutex); // runs read tags on several threads
         ++opens[file];
         return nullptr;
     }
 
+    mutable std::mutex mutex;
     mutable std::map<std::string, int> opens;
 };
 
@@ -99,6 +102,73 @@ TEST(OrderingRun, ReadsEachFileOncePerRunWithBothCriteriaOnTags)
                                         "rock/z.ogg", "rock/same.mp3"}));
     EXPECT_EQ(entriesOf(music / "rock" / "rock.m3u8"),
               (std::vector<std::string>{"untagged.flac", "z.ogg", "same.mp3"}));
+}
+
+// Every file below `folder`, by its path below it, with its content.
+std::map<std::string, std::string> treeContents(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (fs::recursive_directory_iterator it(folder), end; it != end; ++it)
+        if (fs::is_regular_file(it->symlink_status()))
+            files[fs::relative(it->path(), folder).string()] = test::readFile(it->path());
+    return files;
+}
+
+TEST(OrderingRun, GivesTheSameTreeIssuesAndCountsForOneThreadAndForEight)
+{
+    // Two copies of one library: artists with albums of the same names (numbered playlists),
+    // a folder link, tagged files ordered by artist, names ASCII cannot hold, earlier playlists.
+    test::TempDir dir;
+    const auto build = [](const fs::path& music) {
+        for (int artist = 0; artist < 4; ++artist)
+            for (int album = 0; album < 4; ++album)
+                for (int track = 0; track < 3; ++track) {
+                    const fs::path folder =
+                        music / ("Artist " + std::to_string(artist)) / ("CD" + std::to_string(album % 2));
+                    const std::string title = track == 1 ? "Caf\xC3\xA9" : "t" + std::to_string(track);
+                    makeMediaFile(folder / (title + std::to_string(album) + ".mp3"),
+                                  TagInfo{title, std::to_string((track * 7 + album) % 5), "", "", "", 0, 0});
+                }
+        fs::create_directory_symlink("Artist 2", music / "Alias");
+        test::writeFile(music / "~CD0.m3u", "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n");
+    };
+    for (const bool recurse : {true, false}) {
+        SCOPED_TRACE(recurse ? "subfolders included" : "own files only");
+        const fs::path top = dir / (recurse ? "recurse" : "plain");
+        build(top / "one/music");
+        build(top / "eight/music");
+
+        JobSettings settings;
+        settings.exts = {".mp3"};
+        settings.prefix = "~";
+        settings.nameSep = " - ";
+        settings.plFormat = static_cast<int>(PlaylistFormat::M3uAscii);
+        settings.sort1 = static_cast<int>(SortKey::TagArtist);
+        settings.sort2 = static_cast<int>(SortKey::FileName);
+        settings.recurse = recurse;
+        settings.delPrev = true;
+        // Each folder's own playlist in the folder: the alias shares its target's folders, so
+        // their playlists are numbered in the folders' order whichever thread links them.
+        if (!recurse)
+            settings.destType = static_cast<int>(DestinationType::IndividualFolders);
+        std::map<unsigned, std::vector<ConversionIssue>> issues;
+        std::map<unsigned, JobStats> stats;
+        for (const auto& [threads, name] : {std::pair{1u, "one"}, std::pair{8u, "eight"}}) {
+            settings.threads = threads;
+            settings.srcDir = (top / name / "music").string();
+            ASSERT_EQ(runJob(settings, stats[threads], issues[threads]), JobStatus::Ok);
+        }
+        EXPECT_EQ(stats[1].playlistsCreated, stats[8].playlistsCreated);
+        EXPECT_EQ(stats[1].playlistsDeleted, stats[8].playlistsDeleted);
+        EXPECT_EQ(stats[1].playlistsDeleted, 1);
+        EXPECT_EQ(stats[1].filesFound, stats[8].filesFound);
+        EXPECT_FALSE(issues[1].empty());
+        EXPECT_EQ(issues[1], issues[8]);
+        const auto one = treeContents(top / "one/music");
+        EXPECT_TRUE(one.count(recurse ? "~CD0 (3).m3u" : "Artist 2/CD0/~CD0 (2).m3u"))
+            << "names collide";
+        EXPECT_EQ(one, treeContents(top / "eight/music"));
+    }
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST(SortFiles, CreateDateIsTheBirthTimeNotALaterChange)
     const std::int64_t created = fileCreateTime(dir / "older");
     if (recordsBirthTime(dir / "older")) {
         EXPECT_GE(created, bornAfter - 1);  // the file system's clock may lag a tick behind
-        EXPECT_LE(created, bornBefore);
+        EXPECT_LE(created, bornBefore + 1); // and the two clocks tick apart
     } else {
         EXPECT_EQ(created, 631'152'000);
     }

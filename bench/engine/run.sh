@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Times zelvoni-cli against the syscall floor (floor2.c, the least work a run can do) on a
+# library of 10,000 folders with 10 files each, warm cache, and measures peak memory on a
+# library ten times larger. Run by hand, never as a test:
+#
+#   bench/engine/run.sh [speed|memory|all] [CACHE_DIR]
+#
+# PERF_DIR names the folder holding floor2.c (default ../shared/perf beside the project); it
+# is built in a temporary folder, never copied here. The libraries are made once in CACHE_DIR
+# (default bench/out/engine) and kept. Each speed figure is the median of PAIRS (default 7)
+# pairs of runs, the floor and zelvoni-cli one after the other, the playlists of the previous
+# run removed before each (left in place for the runs that delete them).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+what=${1:-all}
+cache=$(realpath -m "${2:-$root/bench/out/engine}")
+pairs=${PAIRS:-7}
+perf=$(realpath -m "${PERF_DIR:-$root/../shared/perf}")
+build="$root/build-bench"
+
+mkdir -p "$cache"
+log="$cache/build.log"
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZELVONI_BUILD_TESTS=OFF \
+         -DZELVONI_BUILD_GUI=OFF && cmake --build "$build" -j4 --target zelvoni-cli; } >"$log" 2>&1
+then
+  cat "$log" >&2
+  exit 1
+fi
+cli="$build/bin/zelvoni-cli"
+tools=$(mktemp -d)
+trap 'rm -rf "$tools"' EXIT
+gcc -O2 -pthread -o "$tools/floor2" "$perf/floor2.c"
+
+# make_library DIR ARTISTS ALBUMS: ARTISTS x ALBUMS folders of 10 empty .mp3 files each.
+make_library() {
+  local dir=$1 artists=$2 albums=$3
+  [[ -e $dir/complete ]] && return
+  echo "making $dir ($artists x $albums folders of 10 files)" >&2
+  rm -rf "$dir"
+  mkdir -p "$dir/music"
+  (cd "$dir/music" && for a in $(seq -f %04g 1 "$artists"); do
+     for b in $(seq -f %03g 1 "$albums"); do
+       mkdir -p "a$a/b$b" && touch "a$a/b$b/"t{0..9}.mp3
+     done
+   done)
+  touch "$dir/complete"
+}
+
+clean() { find "$1" -name '*.m3u8' -delete; }
+
+seconds() { # runs the command, prints its wall time in seconds
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null
+  awk "BEGIN { print $EPOCHREALTIME - $start }"
+}
+
+median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+
+# compare LABEL KEEP "FLOOR ARGS" "CLI ARGS": median times and ratio of PAIRS pairs.
+compare() {
+  local label=$1 keep=$2 floorArgs=$3 cliArgs=$4 music="$cache/small/music"
+  local f z ratios=() floors=() clis=()
+  clean "$music"
+  if [[ $keep == keep ]]; then "$tools/floor2" $floorArgs "$music" >/dev/null; fi
+  for _ in $(seq "$pairs"); do
+    [[ $keep == keep ]] || clean "$music"
+    f=$(seconds "$tools/floor2" $floorArgs "$music")
+    [[ $keep == keep ]] || clean "$music"
+    z=$(seconds "$cli" --no-settings --save-to individual --format utf8 --prefix '~' --quiet \
+          $cliArgs "$music")
+    floors+=("$f"); clis+=("$z"); ratios+=("$(awk "BEGIN { print $z / $f }")")
+  done
+  printf '%-34s floor2 %s %6.3f s   zelvoni-cli %s %6.3f s   ratio %.2f\n' "$label" \
+    "$floorArgs" "$(printf '%s\n' "${floors[@]}" | median)" "$cliArgs" \
+    "$(printf '%s\n' "${clis[@]}" | median)" "$(printf '%s\n' "${ratios[@]}" | median)"
+  clean "$music"
+}
+
+echo "cores: $(nproc); pairs: $pairs"
+if [[ $what == speed || $what == all ]]; then
+  make_library "$cache/small" 100 100
+  find "$cache/small/music" -type f >/dev/null # warm the cache
+  compare "plain, one thread" fresh "-t 1" "--jobs 1"
+  compare "subfolders included, one thread" fresh "-t 1 -r" "--jobs 1 --recurse"
+  compare "delete previous, one thread" keep "-t 1 -d" "--jobs 1 --delete-previous"
+  compare "plain, default threads vs 8" fresh "-t 8" ""
+  compare "plain, default threads vs 1" fresh "-t 1" ""
+fi
+if [[ $what == memory || $what == all ]]; then
+  make_library "$cache/large" 1000 100
+  music="$cache/large/music"
+  clean "$music"
+  /usr/bin/time -f "peak RSS %M KiB, %e s: zelvoni-cli --recurse on 100,000 folders x 10 files" \
+    "$cli" --no-settings --save-to individual --format utf8 --quiet --recurse "$music"
+  clean "$music"
+fi

@@ -1,0 +1,109 @@
+#include "engine/orderedjobs.h"
+
+namespace zelvoni {
+
+OrderedJobs::OrderedJobs(unsigned threads, std::size_t maxWaiting) : maxWaiting_(maxWaiting)
+{
+    for (unsigned i = 0; i < threads; ++i)
+        threads_.emplace_back([this] { work(); });
+}
+
+OrderedJobs::~OrderedJobs()
+{
+    dropPending();
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& thread : threads_)
+        thread.join();
+}
+
+void OrderedJobs::submit(Key key, std::function<void()> job)
+{
+    if (threads_.empty()) {
+        job();
+        return;
+    }
+    batch_.emplace_back(key, std::move(job));
+    if (batch_.size() >= 16)
+        handOver();
+}
+
+void OrderedJobs::handOver()
+{
+    if (batch_.empty())
+        return;
+    std::size_t newlyReady = 0;
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [&] { return unfinished_ < maxWaiting_; });
+        for (auto& [key, job] : batch_) {
+            ++unfinished_;
+            auto& queue = queues_[key];
+            queue.push_back(std::move(job));
+            // Otherwise its key's thread takes it up after the jobs before it.
+            if (queue.size() == 1 && !running_.count(key)) {
+                ready_.push_back(key);
+                ++newlyReady;
+            }
+        }
+    }
+    batch_.clear();
+    if (newlyReady >= threads_.size())
+        work_.notify_all();
+    else
+        for (std::size_t i = 0; i < newlyReady; ++i)
+            work_.notify_one();
+}
+
+void OrderedJobs::dropPending()
+{
+    batch_.clear();
+    const std::lock_guard lock(mutex_);
+    for (const auto& [key, queue] : queues_)
+        unfinished_ -= queue.size();
+    queues_.clear();
+    ready_.clear();
+    idle_.notify_all();
+}
+
+void OrderedJobs::wait()
+{
+    handOver();
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return unfinished_ == 0; });
+}
+
+void OrderedJobs::work()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [&] { return quit_ || !ready_.empty(); });
+        if (quit_)
+            return;
+        const Key key = ready_.back();
+        ready_.pop_back();
+        auto queue = queues_.find(key);
+        std::function<void()> job = std::move(queue->second.front());
+        queue->second.pop_front();
+        if (queue->second.empty())
+            queues_.erase(queue);
+        running_[key] = true;
+        lock.unlock();
+        try {
+            job();
+        } catch (...) {
+            // A job that could not finish (out of memory) is one that did not run.
+        }
+        lock.lock();
+        running_.erase(key);
+        if (queues_.count(key))
+            ready_.push_back(key);
+        --unfinished_;
+        idle_.notify_all();
+    }
+}
+
+} // namespace zelvoni
