@@ -15,7 +15,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace zelvoni {
@@ -136,21 +135,19 @@ TEST(ErrorLog, LinksDevicesAndFifosStayWhatTheyAre)
     EXPECT_TRUE(fs::is_symlink(dir / "dangling.log"));
     EXPECT_EQ(readFile(dir / "logs" / "new.log"), log);
 
-    // a FIFO with a reader gets the log through it
+    // a FIFO with a reader gets the log through it (the log fits into the pipe, so the reader
+    // takes it after the save)
     const fs::path fifo = dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = readFile(fifo); });
-    // wait until the reader has the FIFO open, else the writer would find nobody reading
+    const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(readEnd, 0);
     std::string error;
-    bool saved = false;
-    for (int attempt = 0; attempt < 500 && !saved; ++attempt) {
-        saved = saveErrorLogFile(fifo.string(), issues, &error);
-        if (!saved)
-            ::usleep(2000);
-    }
-    reader.join();
-    EXPECT_TRUE(saved) << error;
+    EXPECT_TRUE(saveErrorLogFile(fifo.string(), issues, &error)) << error;
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(readEnd, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<std::size_t>(n));
+    ::close(readEnd);
     EXPECT_EQ(received, log);
     EXPECT_TRUE(fs::is_other(fs::symlink_status(fifo)));
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this build into a temporary folder and checks what it holds
 # and declares: the programs stripped, every installed file in place under /usr, the fields
-# dpkg and apt read, and a changelog that names the package's version.
+# dpkg and apt read, the software-centre description with its desktop entry, and a changelog
+# that names the package's version.
 # Usage: package.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(realpath "$1")
@@ -59,6 +60,9 @@ for program in zelvoni zelvoni-cli; do
   file -b "$work/root/usr/bin/$program" | grep -q ', stripped' ||
     fail "$program is not stripped: $(file -b "$work/root/usr/bin/$program")"
 done
+# The software-centre description and the desktop entry it launches, as installed together.
+appstreamcli validate-tree --no-net "$work/root" >"$work/tree.log" 2>&1 ||
+  { cat "$work/tree.log"; fail "appstreamcli validate-tree refuses the installed tree"; }
 changelog_version=$(gzip -dc "$work/root/usr/share/doc/zelvoni/changelog.gz" |
   dpkg-parsechangelog -l - -S Version)
 [[ $changelog_version == "$version" ]] ||

@@ -89,22 +89,17 @@ TEST(ReplaceFile, FifoWithoutReaderOrWithAReaderThatLeavesFails)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(replaceFile(fifo, "x"), boost::system::errc::no_such_device_or_address);
 
-    // the reader takes one byte and goes; the rest cannot fit into the pipe
-    std::thread reader([&] {
-        const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    // A reader that takes one byte and goes; the rest cannot fit into the pipe. Its end is open
+    // before the write starts, so the writer finds it there.
+    const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(readEnd, 0);
+    std::thread reader([readEnd] {
         char byte = 0;
-        if (fd >= 0) {
-            (void)::read(fd, &byte, 1);
-            ::close(fd);
-        }
+        while (::read(readEnd, &byte, 1) != 1)
+            std::this_thread::yield(); // nothing written yet
+        ::close(readEnd);
     });
-    boost::system::error_code error;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        error = replaceFile(fifo, std::string(1024 * 1024, 'x'));
-        if (error != boost::system::errc::no_such_device_or_address)
-            break;
-        ::usleep(1000); // until the reader has the FIFO open
-    }
+    const boost::system::error_code error = replaceFile(fifo, std::string(1024 * 1024, 'x'));
     reader.join();
     EXPECT_EQ(error, boost::system::errc::broken_pipe);
     EXPECT_TRUE(fs::is_other(fs::symlink_status(fifo)));

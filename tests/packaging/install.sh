@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs this build below /usr/local into a temporary folder, as `cmake --install` does for a
+# user without a package, and checks that each file lands where its reader looks there.
+# Usage: install.sh BUILD_DIR
+set -euo pipefail
+build=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+DESTDIR="$work" cmake --install "$build" --prefix /usr/local >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; exit 1; }
+failed=0
+for file in bin/zelvoni-cli share/zelvoni/readme.htm share/man/man1/zelvoni-cli.1.gz \
+  share/bash-completion/completions/zelvoni-cli share/zsh/site-functions/_zelvoni-cli \
+  share/fish/vendor_completions.d/zelvoni-cli.fish share/doc/zelvoni/LICENSE; do
+  [[ -f $work/usr/local/$file ]] || { echo "FAIL: no /usr/local/$file"; failed=1; }
+done
+# zsh finds completions below /usr/local only in site-functions.
+[[ ! -e $work/usr/local/share/zsh/vendor-completions ]] ||
+  { echo "FAIL: the zsh completion went to vendor-completions below /usr/local"; failed=1; }
+exit $failed
