@@ -449,8 +449,9 @@ bool Run::enterFolder(WalkFolder& folder)
             }
             playlist->sequence = nextSequence_++;
             if (!playlist->file && !dryRun_ && !playlist->failed) {
-                // Its folder was not there yet when the files were read (a new custom folder).
-                playlist->dirFd = customFd_.get();
+                // Not started by the reader: a custom folder that did not exist yet then.
+                if (toCustomFolder_)
+                    playlist->dirFd = customFd_.get();
                 createFile(*playlist);
             }
             publish(std::move(playlist), &folder);
