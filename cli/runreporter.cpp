@@ -61,12 +61,16 @@ void RunReporter::progressed(const RunProgress& progress)
 
 void RunReporter::playlistDeleted(const std::string& path)
 {
+    if (!showsActions())
+        return; // nothing to say: the line is not even formed
     std::lock_guard lock(mutex_);
     action((options_.dryRun ? "would delete " : "deleted ") + displayText(path));
 }
 
 void RunReporter::playlistWritten(const std::string& path, std::int64_t entries)
 {
+    if (!showsActions())
+        return;
     std::lock_guard lock(mutex_);
     action((options_.dryRun ? "would write " : "wrote ") + displayText(path) + " (" +
            counted(entries, "entry", "entries") + ")");
@@ -133,7 +137,7 @@ void RunReporter::finish()
 
 void RunReporter::action(const std::string& text)
 {
-    if ((options_.verbose || options_.dryRun) && !options_.quiet)
+    if (showsActions())
         writeOutLine(text);
 }
 

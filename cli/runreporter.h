@@ -58,6 +58,8 @@ class RunReporter : public RunObserver {
     int unlistedWarnings() const { return unlisted_; }
 
   private:
+    // Whether a line per action goes to standard output; the options never change.
+    bool showsActions() const { return (options_.verbose || options_.dryRun) && !options_.quiet; }
     void action(const std::string& text);
     void warning(const std::string& text);
     void writeErrLine(const std::string& line);

@@ -121,19 +121,32 @@ void readFolder(Task& task, const WalkOptions& options)
             return;
         }
 
-        std::vector<FolderEntry> entries;
+        // Each thread keeps its listing buffers from folder to folder, and the listing is put in
+        // order through pointers: sorting the entries themselves would move every name around.
+        thread_local std::vector<FolderEntry> entries;
+        thread_local std::vector<FolderEntry*> ordered;
+        entries.clear();
+        if (entries.capacity() > 4096) { // a huge folder's buffers are not kept for all others
+            entries.shrink_to_fit();
+            ordered.clear();
+            ordered.shrink_to_fit();
+        }
         if (const auto error = platform::listFolderAt(task.fd->get(), entries)) {
             task.failure = error.message();
             return;
         }
-        std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
-            return platform::listingOrderLess(a.name, b.name);
+        ordered.clear();
+        for (FolderEntry& entry : entries)
+            ordered.push_back(&entry);
+        std::sort(ordered.begin(), ordered.end(), [](const FolderEntry* a, const FolderEntry* b) {
+            return platform::listingOrderLess(a->name, b->name);
         });
 
         auto descent = std::make_shared<Descent>(*task.descent);
         descent->push_back(*identity);
         const int dirFd = task.fd->get();
-        for (FolderEntry& entry : entries) {
+        for (FolderEntry* listed : ordered) {
+            FolderEntry& entry = *listed;
             FolderEntry::Type type = entry.type;
             if (type == FolderEntry::Type::Link || type == FolderEntry::Type::Unknown) {
                 boost::system::error_code ec;

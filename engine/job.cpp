@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,7 +122,6 @@ struct Playlist final : FolderWork {
     std::shared_ptr<UniqueFd> dirHandle; // keeps a folder's own descriptor open until linked
     std::string wanted;         // its file name before numbering
     std::string name;           // its file name once decided
-    std::string key;            // the wanted path, which keeps its next free number
     bool failed = false;
     std::string failedPath, reason;
     platform::NewFile file;
@@ -130,6 +130,9 @@ struct Playlist final : FolderWork {
     std::vector<ConversionIssue> issues;
     FileId written{0, 0};          // the file's identity, known when earlier playlists are deleted
     std::atomic<bool> done{false}; // its name is decided (and its file linked in)
+
+    // The wanted path, which keeps its next free number.
+    std::string wantedPath() const { return joinPath(dirPath, wanted); }
 };
 
 // What the observer is told, in the order a run on one thread would tell it, whichever thread
@@ -204,6 +207,7 @@ private:
     bool decideName(Playlist& playlist, std::uint64_t& number);
     void publish(std::unique_ptr<Playlist> playlist, const WalkFolder* folder);
     void link(Playlist& playlist);
+    std::uint64_t& variantCounter(const Playlist& playlist, std::uint64_t& first);
     void report(Playlist& playlist);
     void reportEvents();
     static void fail(Playlist& playlist, std::string path, std::string reason);
@@ -509,14 +513,18 @@ std::unique_ptr<Playlist> Run::startPlaylist(const std::string& sub, const std::
         break;
     }
 
-    PlaylistPlan plan;
-    plan.folder = sub.empty() ? fs::path(musicName_) : fs::path(musicName_) / sub;
-    const std::string name =
-        playlistName(plan, srcDir_, settings_.nameFormat, settings_.prefix, settings_.nameSep);
-    playlist->wanted = name + extension_;
-    playlist->key = joinPath(playlist->dirPath, playlist->wanted);
-    if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) {
-        fail(*playlist, playlist->key, "The playlist name would contain a path separator or NUL");
+    std::optional<std::string> name =
+        playlistNameBelow(sub, settings_.nameFormat, settings_.prefix, settings_.nameSep);
+    if (!name) { // the name takes names of the music folder's path too
+        PlaylistPlan plan;
+        plan.folder = sub.empty() ? fs::path(musicName_) : fs::path(musicName_) / sub;
+        name = playlistName(plan, srcDir_, settings_.nameFormat, settings_.prefix,
+                            settings_.nameSep);
+    }
+    playlist->wanted = *name + extension_;
+    if (name->find('/') != std::string::npos || name->find('\0') != std::string::npos) {
+        fail(*playlist, playlist->wantedPath(),
+             "The playlist name would contain a path separator or NUL");
         return playlist;
     }
     if (byteOrderMark_)
@@ -532,7 +540,7 @@ void Run::createFile(Playlist& playlist) const
         return;
     if (!dryRun_) {
         if (const auto error = platform::NewFile::create(playlist.dirFd, playlist.file)) {
-            fail(playlist, playlist.key, error.message());
+            fail(playlist, playlist.wantedPath(), error.message());
         } else if (settings_.delPrev) {
             struct stat info {};
             if (::fstat(playlist.file.fd(), &info) == 0)
@@ -541,7 +549,7 @@ void Run::createFile(Playlist& playlist) const
         }
     } else if (playlist.dirFd >= 0) {
         if (const auto error = folderWritable(playlist.dirFd))
-            fail(playlist, playlist.key, error.message());
+            fail(playlist, playlist.wantedPath(), error.message());
     }
 }
 
@@ -577,10 +585,11 @@ std::unique_ptr<Playlist> Run::openPlaylist(const Level& level)
     const bool ownFolder =
         settings_.destType == static_cast<int>(DestinationType::IndividualFolders);
     if (!playlist->failed && settings_.recurse && !ownFolder) {
-        auto number = nextVariant_.try_emplace(playlist->key, 1).first->second;
+        std::uint64_t& next = nextVariant_.try_emplace(playlist->wantedPath(), 1).first->second;
+        auto number = next;
         if (!decideName(*playlist, number))
             return playlist;
-        nextVariant_[playlist->key] = number + 1;
+        next = number + 1;
         reserved_.insert(joinPath(playlist->dirPath, playlist->name));
     }
     createFile(*playlist);
@@ -637,7 +646,7 @@ void Run::flush(Playlist& playlist) const
         return; // no file yet: the bytes wait for it
     if (!playlist.failed && !dryRun_ && !playlist.buffer.empty())
         if (const auto error = playlist.file.write(playlist.buffer))
-            fail(playlist, playlist.key, error.message());
+            fail(playlist, playlist.wantedPath(), error.message());
     playlist.buffer.clear();
 }
 
@@ -686,7 +695,8 @@ void Run::publish(std::unique_ptr<Playlist> owned, const WalkFolder* folder)
     if (dryRun_) {
         flush(playlist);
         if (!playlist.failed) {
-            auto& next = nextVariant_.try_emplace(playlist.key, 1).first->second;
+            std::uint64_t first = 1;
+            std::uint64_t& next = variantCounter(playlist, first);
             if (playlist.name.empty() && decideName(playlist, next))
                 ++next;
             if (!playlist.failed)
@@ -711,11 +721,8 @@ void Run::link(Playlist& playlist)
 {
     flush(playlist);
     if (!playlist.failed) {
-        std::uint64_t* next;
-        {
-            const std::lock_guard lock(numbering_);
-            next = &nextVariant_.try_emplace(playlist.key, 1).first->second;
-        }
+        std::uint64_t first = 1;
+        std::uint64_t* next = &variantCounter(playlist, first);
         // A name decided before (a playlist formed over its subfolders) is tried as it is;
         // otherwise the numbering starts at the first variant this run has not taken.
         bool decided = !playlist.name.empty();
@@ -723,8 +730,9 @@ void Run::link(Playlist& playlist)
         for (;;) {
             if (!decided) {
                 // Held by a playlist still being formed: never tried on disk.
-                while (reserved_.count(
-                    joinPath(playlist.dirPath, numberedName(playlist.wanted, number))))
+                while (!reserved_.empty() &&
+                       reserved_.count(
+                           joinPath(playlist.dirPath, numberedName(playlist.wanted, number))))
                     ++number;
                 playlist.name = numberedName(playlist.wanted, number);
             }
@@ -746,6 +754,17 @@ void Run::link(Playlist& playlist)
     playlist.file.discard();
     playlist.dirHandle.reset(); // its folder's descriptor may close now
     playlist.done.store(true, std::memory_order_release);
+}
+
+// The first variant of the playlist's name this run has not taken. In the individual folders
+// destination each folder's playlist is the only one of its path, so `first` serves and no
+// memory of the path is kept.
+std::uint64_t& Run::variantCounter(const Playlist& playlist, std::uint64_t& first)
+{
+    if (settings_.destType == static_cast<int>(DestinationType::IndividualFolders))
+        return first;
+    const std::lock_guard lock(numbering_);
+    return nextVariant_.try_emplace(playlist.wantedPath(), 1).first->second;
 }
 
 void Run::report(Playlist& playlist)

@@ -60,36 +60,66 @@ std::string numberedName(const std::string& name, std::uint64_t number)
            element.extension().string();
 }
 
+namespace {
+
+// How many of a folder's last names a name format takes, and whether the folder's own comes first.
+struct NameShape {
+    int count = 1;
+    bool folderFirst = false;
+};
+
+NameShape nameShape(int nameFormat)
+{
+    switch (static_cast<NameFormat>(nameFormat)) {
+    case NameFormat::ParentFolder:
+        return {2, false};
+    case NameFormat::FolderParent:
+        return {2, true};
+    case NameFormat::GrandparentParentFolder:
+        return {3, false};
+    case NameFormat::FolderParentGrandparent:
+        return {3, true};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 std::string playlistName(const PlaylistPlan& plan, const fs::path& srcDir, int nameFormat,
                          const std::string& prefix, const std::string& nameSep)
 {
     // The folder's full path without its root: "/media" + "music/rock" gives "media/music/rock".
     const fs::path fullFolder = (srcDir.parent_path() / plan.folder).relative_path();
 
-    int count = 1;
-    bool folderFirst = false;
-    switch (static_cast<NameFormat>(nameFormat)) {
-    case NameFormat::ParentFolder:
-        count = 2;
-        break;
-    case NameFormat::FolderParent:
-        count = 2;
-        folderFirst = true;
-        break;
-    case NameFormat::GrandparentParentFolder:
-        count = 3;
-        break;
-    case NameFormat::FolderParentGrandparent:
-        count = 3;
-        folderFirst = true;
-        break;
-    default:
-        break;
-    }
-    std::vector<std::string> components = lastComponents(fullFolder, count);
-    if (folderFirst)
+    const NameShape shape = nameShape(nameFormat);
+    std::vector<std::string> components = lastComponents(fullFolder, shape.count);
+    if (shape.folderFirst)
         std::reverse(components.begin(), components.end());
     return prefix + boost::algorithm::join(components, nameSep);
+}
+
+std::optional<std::string> playlistNameBelow(std::string_view sub, int nameFormat,
+                                             const std::string& prefix, const std::string& nameSep)
+{
+    const NameShape shape = nameShape(nameFormat);
+    std::string_view names[3];
+    std::size_t end = sub.size();
+    for (int i = 0; i < shape.count; ++i) { // the folder's own name first, then those above it
+        if (end == 0)
+            return std::nullopt;
+        const std::size_t slash = sub.rfind('/', end - 1);
+        const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+        names[i] = sub.substr(start, end - start);
+        end = slash == std::string_view::npos ? 0 : slash;
+    }
+    std::string name = prefix;
+    for (int i = 0; i < shape.count; ++i) {
+        if (i > 0)
+            name += nameSep;
+        name += names[shape.folderFirst ? i : shape.count - 1 - i];
+    }
+    return name;
 }
 
 fs::path playlistPath(const PlaylistPlan& plan, const fs::path& srcDir, int destType,

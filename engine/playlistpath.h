@@ -6,7 +6,9 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelvoni {
@@ -23,6 +25,13 @@ boost::filesystem::path musicFolderPath(const std::string& srcDir);
 // outside 1-4 takes the folder's own name.
 std::string playlistName(const PlaylistPlan& plan, const boost::filesystem::path& srcDir,
                          int nameFormat, const std::string& prefix, const std::string& nameSep);
+
+// playlistName for the folder `sub` below the music folder ("Rock/Live") taken from `sub` alone,
+// without building paths: nullopt when the name format takes more names than `sub` holds (the
+// rest would come from the music folder's own path).
+std::optional<std::string> playlistNameBelow(std::string_view sub, int nameFormat,
+                                             const std::string& prefix,
+                                             const std::string& nameSep);
 
 // The playlist's path: the destination folder chosen by `destType` (the music folder, the
 // plan's own folder, or `custDest`; an empty path for any other value) with playlistName and

@@ -5,6 +5,7 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 namespace zelvoni {
@@ -44,6 +45,24 @@ INSTANTIATE_TEST_SUITE_P(Formats, PlaylistNaming, testing::Values(
     NameCase{4, "~Live - Rock - music", "~music - media"},
     NameCase{5, "~Live", "~music"},
     NameCase{-1, "~Live", "~music"}));
+
+TEST(PlaylistNaming, NamesBelowTheMusicFolderAloneGiveTheSameName)
+{
+    // The quick form must agree with the full one wherever it answers, and answer only where
+    // the folder's own names are enough.
+    for (int format = -1; format <= 5; ++format)
+        for (const std::string sub : {"Live", "Rock/Live", "Pop/Rock/Live", "a b/c  d/é"}) {
+            const auto quick = playlistNameBelow(sub, format, "~", " - ");
+            const int names = static_cast<int>(std::count(sub.begin(), sub.end(), '/')) + 1;
+            const int wanted = format == 1 || format == 2 ? 2 : format == 3 || format == 4 ? 3 : 1;
+            ASSERT_EQ(quick.has_value(), names >= wanted) << format << " " << sub;
+            if (quick) {
+                EXPECT_EQ(*quick, playlistName(plan("music/" + sub), "/media/music", format, "~",
+                                               " - "))
+                    << format << " " << sub;
+            }
+        }
+}
 
 TEST(MusicFolderPath, DropsTrailingSeparatorsButKeepsTheRoot)
 {
