@@ -232,9 +232,10 @@ public:
         waitingFor_ = task.get();
         done_.wait(lock, [&] { return task->state == Task::State::Done; });
         waitingFor_ = nullptr;
-        // A reader held back by the limit may go on now.
-        if (ahead_-- >= limit_ && idle_ > 0)
-            work_.notify_one();
+        // Readers held back by the limit go on once half of what they read is taken: waking
+        // one for every folder taken would cost two system calls per folder.
+        if (--ahead_ == limit_ / 2 && idle_ > 0 && !queue_.empty())
+            work_.notify_all();
     }
 
     void enqueueRoot(const TaskPtr& root)
@@ -254,9 +255,11 @@ private:
             return;
         for (const TaskPtr& child : task.children)
             queue_.insert(child);
-        if (ahead_ >= limit_)
+        if (ahead_ >= limit_ || idle_ == 0)
             return;
-        for (std::size_t woken = 0; woken < task.children.size() && woken < idle_; ++woken)
+        // A woken reader goes on reading while there is work; one per few folders is enough.
+        const std::size_t wake = std::min(idle_, (task.children.size() + 3) / 4);
+        for (std::size_t woken = 0; woken < wake; ++woken)
             work_.notify_one();
     }
 

@@ -81,6 +81,17 @@ bool nameExists(int dirFd, const std::string& name, boost::system::error_code& e
     return false;
 }
 
+// A key for the entry `name` of the folder open at `dirFd` (or, with -1, of the folder `dirPath`
+// that does not exist yet) that is the same however the folder was reached: through a link
+// too.
+std::string entryKey(int dirFd, const std::string& dirPath, const std::string& name)
+{
+    struct stat info {};
+    if (dirFd >= 0 && ::fstat(dirFd, &info) == 0)
+        return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + "/" + name;
+    return "new:" + dirPath + "/" + name;
+}
+
 // Whether this process may create and remove names in the folder open at `dirFd`.
 boost::system::error_code folderWritable(int dirFd)
 {
@@ -247,7 +258,8 @@ private:
     std::unordered_map<std::string, std::uint64_t> nextVariant_;
     // Names decided for playlists still being formed; no other playlist may take them.
     std::unordered_set<std::string> reserved_;
-    // In a dry run: names the run would have freed, and names it would have taken.
+    // Earlier playlists deleted (in a dry run: that would be), by entryKey, so that a folder
+    // reached twice is not cleaned twice. In a dry run also the names the run would have taken.
     std::unordered_set<std::string> freed_, taken_;
 
     // Conversion issues are reported in the playlists' pre-order, whatever order they complete in.
@@ -355,17 +367,23 @@ void Run::deleteIn(int dirFd, const std::string& folderPath,
     if (dryRun_)
         mayDelete = !folderWritable(dirFd);
     for (const GeneratedPlaylist& playlist : playlists) {
-        if (written_.count({playlist.device, playlist.inode}))
+        if (written_.count({playlist.device, playlist.inode}) || !mayDelete)
             continue;
-        const std::string path = joinPath(folderPath, playlist.name);
-        if (dryRun_) {
-            if (!mayDelete)
-                continue;
-            freed_.insert(path);
-        } else if (::unlinkat(dirFd, playlist.name.c_str(), 0) != 0) {
-            continue; // it stays, and is not counted
+        std::string key = entryKey(dirFd, folderPath, playlist.name);
+        if (freed_.count(key))
+            continue; // the same folder, reached before through a link
+        if (!dryRun_) {
+            // The folder may have been read ahead of the run: what holds the name now must be
+            // the playlist that was read, not one this run wrote there since.
+            struct stat info {};
+            if (::fstatat(dirFd, playlist.name.c_str(), &info, 0) != 0 ||
+                static_cast<std::uint64_t>(info.st_dev) != playlist.device ||
+                static_cast<std::uint64_t>(info.st_ino) != playlist.inode ||
+                ::unlinkat(dirFd, playlist.name.c_str(), 0) != 0)
+                continue; // it stays, and is not counted
         }
-        events_.push_back({path, nullptr});
+        freed_.insert(std::move(key));
+        events_.push_back({joinPath(folderPath, playlist.name), nullptr});
     }
 }
 
@@ -449,8 +467,9 @@ bool Run::enterFolder(WalkFolder& folder)
             }
             playlist->sequence = nextSequence_++;
             if (!playlist->file && !dryRun_ && !playlist->failed) {
-                // Its folder was not there yet when the files were read (a new custom folder).
-                playlist->dirFd = customFd_.get();
+                // Not started by the reader: a custom folder that did not exist yet then.
+                if (toCustomFolder_)
+                    playlist->dirFd = customFd_.get();
                 createFile(*playlist);
             }
             publish(std::move(playlist), &folder);
@@ -551,9 +570,13 @@ std::unique_ptr<Playlist> Run::openPlaylist(const Level& level)
     std::unique_ptr<Playlist> playlist =
         startPlaylist(level.sub, level.path, level.fd, customFd_.get());
     playlist->sequence = nextSequence_++;
-    if (!playlist->failed && settings_.recurse) {
-        // Formed while its subfolders are walked, published after them: its name is decided now,
-        // in pre-order, so that a subfolder finishing first cannot take it.
+    // Formed while its subfolders are walked, published after them: its name is decided now, in
+    // pre-order, so that a subfolder finishing first cannot take it. In its own folder no
+    // subfolder's playlist can land (a folder is never entered twice on one descent), so there
+    // the name is left to the linking, as for any folder's own playlist.
+    const bool ownFolder =
+        settings_.destType == static_cast<int>(DestinationType::IndividualFolders);
+    if (!playlist->failed && settings_.recurse && !ownFolder) {
         auto number = nextVariant_.try_emplace(playlist->key, 1).first->second;
         if (!decideName(*playlist, number))
             return playlist;
@@ -637,8 +660,10 @@ bool Run::decideName(Playlist& playlist, std::uint64_t& number)
                 return false;
             }
         }
-        if (dryRun_)
-            exists = (exists && !freed_.count(path)) || taken_.count(path);
+        if (dryRun_) {
+            const std::string key = entryKey(playlist.dirFd, playlist.dirPath, candidate);
+            exists = (exists && !freed_.count(key)) || taken_.count(key);
+        }
         if (!exists) {
             playlist.name = std::move(candidate);
             return true;
@@ -665,7 +690,7 @@ void Run::publish(std::unique_ptr<Playlist> owned, const WalkFolder* folder)
             if (playlist.name.empty() && decideName(playlist, next))
                 ++next;
             if (!playlist.failed)
-                taken_.insert(joinPath(playlist.dirPath, playlist.name));
+                taken_.insert(entryKey(playlist.dirFd, playlist.dirPath, playlist.name));
         }
         playlist.done = true;
         return;

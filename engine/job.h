@@ -16,7 +16,11 @@ namespace zelvoni {
 JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<ConversionIssue>& issues,
                  std::string* failure = nullptr);
 
-// The same run, watched and steered through `control` (see RunControl).
+// The same run, watched and steered through `control` (see RunControl). The run holds an
+// exclusive lock on the music folder, and on the custom folder when it writes there, for its
+// whole length; a folder another run holds gives JobStatus::Busy. The first run of the process
+// sets SIGXFSZ to be ignored when it has its default action, so that a file-size limit fails a
+// write instead of killing the process.
 JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<ConversionIssue>& issues,
                  const RunControl& control, std::string* failure = nullptr);
 

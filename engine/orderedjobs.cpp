@@ -27,7 +27,7 @@ void OrderedJobs::submit(Key key, std::function<void()> job)
         return;
     }
     batch_.emplace_back(key, std::move(job));
-    if (batch_.size() >= 16)
+    if (batch_.size() >= 32)
         handOver();
 }
 
@@ -35,7 +35,7 @@ void OrderedJobs::handOver()
 {
     if (batch_.empty())
         return;
-    std::size_t newlyReady = 0;
+    std::size_t newlyReady = 0, sleeping = 0;
     {
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [&] { return unfinished_ < maxWaiting_; });
@@ -49,13 +49,13 @@ void OrderedJobs::handOver()
                 ++newlyReady;
             }
         }
+        sleeping = sleeping_;
     }
     batch_.clear();
-    if (newlyReady >= threads_.size())
-        work_.notify_all();
-    else
-        for (std::size_t i = 0; i < newlyReady; ++i)
-            work_.notify_one();
+    // A woken thread goes on while there is work: one per few jobs is enough.
+    const std::size_t wake = std::min(sleeping, (newlyReady + 7) / 8);
+    for (std::size_t i = 0; i < wake; ++i)
+        work_.notify_one();
 }
 
 void OrderedJobs::dropPending()
@@ -80,7 +80,9 @@ void OrderedJobs::work()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
+        ++sleeping_;
         work_.wait(lock, [&] { return quit_ || !ready_.empty(); });
+        --sleeping_;
         if (quit_)
             return;
         const Key key = ready_.back();
@@ -101,8 +103,9 @@ void OrderedJobs::work()
         running_.erase(key);
         if (queues_.count(key))
             ready_.push_back(key);
-        --unfinished_;
-        idle_.notify_all();
+        // The submitting thread waits only for room or for the end.
+        if (--unfinished_ + 1 == maxWaiting_ || unfinished_ == 0)
+            idle_.notify_all();
     }
 }
 

@@ -46,6 +46,7 @@ private:
     std::vector<Key> ready_;  // keys with jobs waiting and none running
     std::map<Key, bool> running_;
     std::size_t unfinished_ = 0;
+    std::size_t sleeping_ = 0; // threads waiting for work
     const std::size_t maxWaiting_;
     bool quit_ = false;
     std::vector<std::thread> threads_;

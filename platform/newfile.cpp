@@ -54,11 +54,11 @@ NewFile::~NewFile()
     discard();
 }
 
-boost::system::error_code NewFile::create(int dirFd, NewFile& file)
+boost::system::error_code NewFile::create(int dirFd, NewFile& file, Method method)
 {
     file.discard();
     file.dirFd_ = dirFd;
-    if (procAvailable()) {
+    if (method == Method::Unnamed && procAvailable()) {
         file.fd_.reset(::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
         if (file.fd_)
             return {};

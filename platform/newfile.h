@@ -26,9 +26,16 @@ public:
     NewFile& operator=(const NewFile&) = delete;
     ~NewFile();
 
+    // How the file is kept nameless until it is published.
+    enum class Method {
+        Unnamed,    // an unnamed file where the file system has them, else a hidden name
+        HiddenName, // always a hidden temporary name
+    };
+
     // Starts a new file in the folder open at `dirFd`, which must stay open until the file is
     // published or dropped.
-    static boost::system::error_code create(int dirFd, NewFile& file);
+    static boost::system::error_code create(int dirFd, NewFile& file,
+                                            Method method = Method::Unnamed);
 
     explicit operator bool() const noexcept { return static_cast<bool>(fd_); }
     // The descriptor the file is written through, -1 when there is none.

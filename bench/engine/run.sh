@@ -3,10 +3,14 @@
 # library of 10,000 folders with 10 files each, warm cache, and measures peak memory on a
 # library ten times larger. Run by hand, never as a test:
 #
-#   bench/engine/run.sh [speed|memory|all] [CACHE_DIR]
+#   bench/engine/run.sh [speed|memory|tags|all] [CACHE_DIR]
 #
-# PERF_DIR names the folder holding floor2.c (default ../shared/perf beside the project); it
-# is built in a temporary folder, never copied here. The libraries are made once in CACHE_DIR
+# "tags" times a run over 10,000 tagged MP3 files in 1,000 folders ordered by artist, then
+# title, against a TagLib loop reading the same tags with 8 threads (tagread_mt.cpp) and the bare
+# single-threaded loop (tagread.cpp).
+#
+# PERF_DIR names the folder holding floor2.c, tagread.cpp and tagread_mt.cpp (default
+# ../shared/perf beside the project); they are built in a temporary folder, never copied here. The libraries are made once in CACHE_DIR
 # (default bench/out/engine) and kept. Each speed figure is the median of PAIRS (default 7)
 # pairs of runs, the floor and zelvoni-cli one after the other, the playlists of the previous
 # run removed before each (left in place for the runs that delete them).
@@ -30,6 +34,7 @@ cli="$build/bin/zelvoni-cli"
 tools=$(mktemp -d)
 trap 'rm -rf "$tools"' EXIT
 gcc -O2 -pthread -o "$tools/floor2" "$perf/floor2.c"
+taglib=($(pkg-config --cflags --libs taglib))
 
 # make_library DIR ARTISTS ALBUMS: ARTISTS x ALBUMS folders of 10 empty .mp3 files each.
 make_library() {
@@ -85,6 +90,35 @@ if [[ $what == speed || $what == all ]]; then
   compare "delete previous, one thread" keep "-t 1 -d" "--jobs 1 --delete-previous"
   compare "plain, default threads vs 8" fresh "-t 8" ""
   compare "plain, default threads vs 1" fresh "-t 1" ""
+fi
+if [[ $what == tags || $what == all ]]; then
+  tagged="$cache/tagged"
+  if [[ ! -e $tagged/complete ]]; then
+    rm -rf "$tagged"
+    g++ -std=c++20 -O2 -DBOOST_FILESYSTEM_VERSION=3 -o "$tools/maketagged" \
+      "$root/bench/ordering/maketagged.cpp" "${taglib[@]}" -lboost_filesystem
+    "$tools/maketagged" "$root/tests/data/media" "$tagged/music" 10000 10 mp3
+    touch "$tagged/complete"
+  fi
+  g++ -O2 -std=c++20 -pthread -o "$tools/tagread_mt" "$perf/tagread_mt.cpp" "${taglib[@]}"
+  g++ -O2 -std=c++20 -o "$tools/tagread" "$perf/tagread.cpp" "${taglib[@]}"
+  find "$tagged/music" -name '*.mp3' | sort >"$tools/list"
+  lists="$tools/playlists"
+  ordered_run() {
+    "$cli" --no-settings --save-to custom --custom-folder "$lists" --quiet --extensions mp3 \
+      --order artist --then title "$tagged/music"
+  }
+  loop8=() loop1=() runs=()
+  for _ in $(seq "$pairs"); do
+    loop8+=("$(seconds "$tools/tagread_mt" noprops "$tools/list" 8)")
+    loop1+=("$(seconds "$tools/tagread" noprops "$tools/list")")
+    rm -rf "$lists" # the previous run's playlists, removed before the timing
+    runs+=("$(seconds ordered_run)")
+  done
+  l8=$(printf '%s\n' "${loop8[@]}" | median); l1=$(printf '%s\n' "${loop1[@]}" | median)
+  r=$(printf '%s\n' "${runs[@]}" | median)
+  printf 'tags: %d files; tagread_mt 8 threads %.3f s; bare loop %.3f s; ordered run (default threads) %.3f s = %.2f x the 8-thread loop\n' \
+    "$(wc -l <"$tools/list")" "$l8" "$l1" "$r" "$(awk "BEGIN { print $r / $l8 }")"
 fi
 if [[ $what == memory || $what == all ]]; then
   make_library "$cache/large" 1000 100

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sstream>
 
 namespace zelvoni {
 namespace {
@@ -55,6 +56,8 @@ TEST_P(GeneratorMarker, GivesTheSameAnswerForBytesInAnyPieces)
 {
     const std::string& content = GetParam().content;
     EXPECT_EQ(hasGeneratorMarkerInBytes(content), GetParam().marked);
+    std::istringstream stream(content);
+    EXPECT_EQ(hasGeneratorMarker(stream), GetParam().marked);
     for (std::size_t cut = 0; cut <= content.size(); ++cut) {
         GeneratorMarkerScanner scanner;
         const bool early = scanner.feed(std::string_view(content).substr(0, cut));

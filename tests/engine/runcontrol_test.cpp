@@ -154,6 +154,31 @@ TEST_F(Collisions, ADryRunChangesNothingAndAnnouncesExactlyWhatTheRunThenDoes)
     EXPECT_EQ(stats.playlistsDeleted, 1);
 }
 
+TEST_F(RunControlTest, WithManyThreadsTheObserverStillHearsTheRunsOrder)
+{
+    // Each folder's own playlist, linked on several threads; earlier playlists deleted on the
+    // way; an alias whose playlists land in its target's folders.
+    for (int i = 0; i < 40; ++i) {
+        const fs::path folder = music / ("f" + std::to_string(i / 8)) / ("CD" + std::to_string(i % 8));
+        writeFile(folder / "a.mp3");
+        if (i % 3 == 0)
+            writeFile(folder / ("~CD" + std::to_string(i % 8) + ".m3u8"), kHeader);
+    }
+    fs::create_directory_symlink("f2", music / "alias");
+    settings.destType = static_cast<int>(DestinationType::IndividualFolders);
+    settings.delPrev = true;
+    settings.threads = 8;
+    Recorder preview(dir.path().string());
+    ASSERT_EQ(run(preview, true), JobStatus::Ok);
+    Recorder real(dir.path().string());
+    ASSERT_EQ(run(real), JobStatus::Ok);
+    EXPECT_EQ(preview.actions(), real.actions());
+    EXPECT_EQ(stats.playlistsCreated, 48);
+    EXPECT_EQ(stats.playlistsDeleted, 14);
+    // The alias comes first in the folders' order and takes the plain names of f2's folders.
+    EXPECT_TRUE(fs::exists(music / "f2/CD0/~CD0 (2).m3u8"));
+}
+
 TEST_F(Collisions, NamesAreNumberedInPreOrderThoughSubfoldersFinishFirst)
 {
     Recorder recorder(dir.path().string());

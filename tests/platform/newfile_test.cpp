@@ -5,6 +5,9 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <utility>
+
 namespace zelvoni {
 namespace {
 
@@ -40,6 +43,54 @@ TEST(WriteNewFile, ReportsAFolderThatDoesNotExist)
     EXPECT_EQ(platform::writeNewFile(dir / "absent/x.m3u", "x"),
               boost::system::errc::no_such_file_or_directory);
 }
+
+
+// The names in `folder` other than the hidden temporary ones, and how many of those there are.
+std::pair<std::vector<std::string>, int> namesAndTemporaries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    int temporaries = 0;
+    for (const std::string& name : test::namesIn(folder))
+        if (name.rfind(".zelvoni-", 0) == 0)
+            ++temporaries;
+        else
+            names.push_back(name);
+    return {names, temporaries};
+}
+
+class NewFiles : public testing::TestWithParam<platform::NewFile::Method> {};
+
+TEST_P(NewFiles, AppearOnlyWholeUnderTheirNameAndNeverReplaceOne)
+{
+    TempDir dir;
+    writeFile(dir / "taken.m3u", "kept");
+    const platform::UniqueFd folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+    const bool hidden = GetParam() == platform::NewFile::Method::HiddenName;
+    {
+        platform::NewFile file;
+        ASSERT_FALSE(platform::NewFile::create(folder.get(), file, GetParam()));
+        ASSERT_FALSE(file.write("#EXTM3U\r\n"));
+        ASSERT_FALSE(file.write("a.mp3\r\n"));
+        // Nothing under a real name while it is written.
+        EXPECT_EQ(namesAndTemporaries(dir.path()),
+                  std::make_pair(std::vector<std::string>{"taken.m3u"}, hidden ? 1 : 0));
+        EXPECT_EQ(file.publish("taken.m3u"), boost::system::errc::file_exists);
+        EXPECT_EQ(readFile(dir / "taken.m3u"), "kept");
+        EXPECT_FALSE(file.publish("new.m3u"));
+    }
+    EXPECT_EQ(readFile(dir / "new.m3u"), "#EXTM3U\r\na.mp3\r\n");
+    {
+        platform::NewFile dropped;
+        ASSERT_FALSE(platform::NewFile::create(folder.get(), dropped, GetParam()));
+        ASSERT_FALSE(dropped.write("half"));
+    } // never published: gone
+    EXPECT_EQ(namesAndTemporaries(dir.path()),
+              std::make_pair(std::vector<std::string>{"new.m3u", "taken.m3u"}, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, NewFiles,
+                         testing::Values(platform::NewFile::Method::Unnamed,
+                                         platform::NewFile::Method::HiddenName));
 
 } // namespace
 } // namespace zelvoni
