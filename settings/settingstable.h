@@ -22,7 +22,7 @@ struct Settings {
     std::string exts = "mp3 wma ogg flac wav";
     bool recurse = false;
     bool delPrev = false;
-    int plFormat = 0;
+    int plFormat = 3;
     int nameFormat = 0;
     std::string nameSep = " - ";
     int sort1 = 0;

@@ -43,8 +43,8 @@ TEST_F(CliRun, RunsWithDefaultSettingsAndPrintsTheSummary)
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, "Files found: 3\nPlaylists created: 2\nOld playlists deleted: 0\n");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(readFile(music / "~music.m3u"), kHead + "a.mp3\r\nb.mp3\r\n");
-    EXPECT_EQ(readFile(music / "~sub.m3u"), kHead + "sub/c.mp3\r\n");
+    EXPECT_EQ(readFile(music / "~music.m3u8"), kHead + "a.mp3\r\nb.mp3\r\n");
+    EXPECT_EQ(readFile(music / "~sub.m3u8"), kHead + "sub/c.mp3\r\n");
 }
 
 TEST_F(CliRun, OptionsSetTheRunsParameters)
@@ -69,7 +69,7 @@ TEST_F(CliRun, SecondarySortKeyAndCustomFolder)
     const auto result = runCli({"--no-settings", "--save-to", "custom", "--custom-folder",
                                 lists.string(), "--then", "name:reverse", music.string()});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(readFile(lists / "~music.m3u"),
+    EXPECT_EQ(readFile(lists / "~music.m3u8"),
               kHead + music.string() + "/b.mp3\r\n" + music.string() + "/a.mp3\r\n");
 }
 
@@ -84,7 +84,7 @@ TEST_F(CliRun, RelativeFoldersAreTakenFromTheWorkingFolder)
                                launch);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     const std::string parent = dir.path().filename().string();
-    EXPECT_EQ(readFile(dir / "lists" / ("~" + parent + " - music.m3u")),
+    EXPECT_EQ(readFile(dir / "lists" / ("~" + parent + " - music.m3u8")),
               kHead + music.string() + "/a.mp3\r\n" + music.string() + "/b.mp3\r\n");
 }
 
@@ -94,12 +94,12 @@ TEST_F(CliRun, DeletePreviousReplacesTheLastRunsPlaylists)
     const auto result = runCli({"--no-settings", "--delete-previous", music.string()});
     EXPECT_EQ(result.out, "Files found: 3\nPlaylists created: 2\nOld playlists deleted: 2\n");
     EXPECT_EQ(filesBelow(music),
-              (std::vector<std::string>{"a.mp3", "b.mp3", "sub/c.mp3", "~music.m3u", "~sub.m3u"}));
+              (std::vector<std::string>{"a.mp3", "b.mp3", "sub/c.mp3", "~music.m3u8", "~sub.m3u8"}));
 
     runCli({"--no-settings", "--keep-previous", music.string()});
     EXPECT_EQ(filesBelow(music),
-              (std::vector<std::string>{"a.mp3", "b.mp3", "sub/c.mp3", "~music (2).m3u",
-                                        "~music.m3u", "~sub (2).m3u", "~sub.m3u"}));
+              (std::vector<std::string>{"a.mp3", "b.mp3", "sub/c.mp3", "~music (2).m3u8",
+                                        "~music.m3u8", "~sub (2).m3u8", "~sub.m3u8"}));
 }
 
 TEST_F(CliRun, PlaylistsThatCannotBeWrittenFailTheRun)
@@ -110,8 +110,8 @@ TEST_F(CliRun, PlaylistsThatCannotBeWrittenFailTheRun)
     EXPECT_EQ(result.exitStatus, 73);
     EXPECT_EQ(result.out, "Files found: 3\nPlaylists created: 0\nOld playlists deleted: 0\n"
                           "Playlists not written: 2\n");
-    EXPECT_NE(result.err.find("music.m3u': File name too long\n"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("sub.m3u': File name too long\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("music.m3u8': File name too long\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("sub.m3u8': File name too long\n"), std::string::npos) << result.err;
     EXPECT_TRUE(result.err.ends_with("zelvoni-cli: 2 playlists could not be written\n")) << result.err;
 }
 

@@ -74,8 +74,8 @@ TEST_F(CliSettings, NoSettingsStartsFromTheDefaults)
 {
     const auto result = runCli({"--no-settings", given.string()});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    // Defaults: prefix "~", Latin-1 ".m3u", saved in the music folder, mp3 among the extensions.
-    EXPECT_EQ(readFile(given / "~Album.m3u"),
+    // Defaults: prefix "~", UTF-8 ".m3u8", saved in the music folder, mp3 among the extensions.
+    EXPECT_EQ(readFile(given / "~Album.m3u8"),
               kHead + "Album/1.ogg\r\nAlbum/2.ogg\r\nAlbum/3.mp3\r\n");
 }
 

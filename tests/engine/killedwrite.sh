@@ -25,12 +25,12 @@ if [[ $status -eq 0 ]]; then
 fi
 
 expected=$'#EXTM3U\r\n#GENERATOR:Zelvoni\r\na/1.mp3\r'
-if [[ "$(cat "$dir/music/~a.m3u")" != "$expected" ]]; then
+if [[ "$(cat "$dir/music/~a.m3u8")" != "$expected" ]]; then
   echo "the first playlist is not complete" >&2
   exit 1
 fi
 left=$(cd "$dir/music" && ls -A | tr '\n' ' ')
-if [[ $left != "a b ~a.m3u " ]]; then
+if [[ $left != "a b ~a.m3u8 " ]]; then
   echo "unexpected files after the kill: $left" >&2
   exit 1
 fi

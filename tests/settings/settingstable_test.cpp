@@ -69,7 +69,7 @@ TEST(SettingsTable, MissingFileGivesEveryDefault)
     EXPECT_EQ(s.exts, "mp3 wma ogg flac wav");
     EXPECT_FALSE(s.recurse);
     EXPECT_FALSE(s.delPrev);
-    EXPECT_EQ(s.plFormat, 0);
+    EXPECT_EQ(s.plFormat, 3);
     EXPECT_EQ(s.nameFormat, 0);
     EXPECT_EQ(s.nameSep, " - ");
     EXPECT_EQ(s.sort1, 0);

@@ -139,10 +139,10 @@ TEST_F(EngineRunTest, PreviewListsWhatTheRunThenDoesAndChangesNothing)
     click("createButton");
 
     const std::vector<Row> expected = {
-        {"Delete", QString::fromStdString((music / "A" / "~A.m3u").string()), ""},
-        {"Delete", QString::fromStdString((music / "B" / "~B.m3u").string()), ""},
-        {"Write", QString::fromStdString((music / "A" / "~A.m3u").string()), "2"},
-        {"Write", QString::fromStdString((music / "B" / "~B.m3u").string()), "2"}};
+        {"Delete", QString::fromStdString((music / "A" / "~A.m3u8").string()), ""},
+        {"Delete", QString::fromStdString((music / "B" / "~B.m3u8").string()), ""},
+        {"Write", QString::fromStdString((music / "A" / "~A.m3u8").string()), "2"},
+        {"Write", QString::fromStdString((music / "B" / "~B.m3u8").string()), "2"}};
     auto sorted = [](std::vector<Row> rows) {
         std::sort(rows.begin(), rows.end());
         return rows;
@@ -243,7 +243,7 @@ TEST_F(EngineRunTest, CancelWhileWritingLeavesOnlyWholePlaylists)
     for (const std::string& file : filesBelow(music)) {
         if (fs::is_directory(file) || fs::path(file).extension().string() == ".mp3")
             continue;
-        ASSERT_EQ(fs::path(file).extension().string(), ".m3u")
+        ASSERT_EQ(fs::path(file).extension().string(), ".m3u8")
             << file << " is neither media nor a playlist";
         ++playlists;
         const std::string content = test::readFile(file);
@@ -287,7 +287,7 @@ TEST_F(EngineRunTest, AFolderInUseByAnotherRunIsRefusedLikeTheOtherRefusals)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Error");
     EXPECT_EQ(messages[0].text, "Another run is using this folder");
-    EXPECT_FALSE(fs::exists(music / "~music.m3u"));
+    EXPECT_FALSE(fs::exists(music / "~music.m3u8"));
 }
 
 } // namespace

@@ -88,7 +88,7 @@ TEST_F(MainDialogTest, FreshStartShowsTheDefaults)
     EXPECT_EQ(edit(dialog, "prefixEdit")->text(), "~");
     EXPECT_EQ(edit(dialog, "separatorEdit")->text(), " - ");
     EXPECT_EQ(list(dialog, "saveToCombo")->currentText(), "Source folder");
-    EXPECT_EQ(list(dialog, "formatCombo")->currentText(), "M3U (Latin1)");
+    EXPECT_EQ(list(dialog, "formatCombo")->currentText(), "M3U8 (UTF-8)");
     EXPECT_EQ(list(dialog, "nameCombo")->currentText(), "Folder");
     EXPECT_EQ(list(dialog, "order1Combo")->currentText(), "None");
     EXPECT_EQ(list(dialog, "order2Combo")->currentText(), "None");

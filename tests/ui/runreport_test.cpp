@@ -124,7 +124,7 @@ TEST_F(ButtonCommandsTest, ASuccessfulRunShowsTheThreeCounters)
     EXPECT_EQ(messages[0].icon, QMessageBox::Information);
     EXPECT_EQ(messages[0].buttons, QMessageBox::Ok);
     EXPECT_EQ(messages[0].text, "Files found: 2\nPlaylists created: 1\nOld playlists deleted: 0");
-    EXPECT_TRUE(fs::exists(music / "~Rock.m3u"));
+    EXPECT_TRUE(fs::exists(music / "~Rock.m3u8"));
     EXPECT_EQ(edit(dialog, "sourceFolderEdit")->text(), text(music)) << "fields stay as they are";
     EXPECT_FALSE(fs::exists(iniPath()));
 }
@@ -194,7 +194,7 @@ TEST_F(ButtonCommandsTest, RunParametersAreReadAsTheFieldsShowThemEvenWhenDisabl
     EXPECT_EQ(s.prefix, "~");
     EXPECT_EQ(s.exts, (std::vector<std::string>{".mp3", "", ".OGG\tflac", ""}));
     EXPECT_EQ(s.destType, 0);
-    EXPECT_EQ(s.plFormat, 0);
+    EXPECT_EQ(s.plFormat, 3);
     EXPECT_EQ(s.sort1, 6);
     EXPECT_EQ(s.sort2, 0);
 }
