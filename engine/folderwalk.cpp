@@ -142,8 +142,7 @@ void readFolder(Task& task, const WalkOptions& options)
             return platform::listingOrderLess(a->name, b->name);
         });
 
-        auto descent = std::make_shared<Descent>(*task.descent);
-        descent->push_back(*identity);
+        std::shared_ptr<Descent> descent; // made for the first subfolder: most folders have none
         const int dirFd = task.fd->get();
         for (FolderEntry* listed : ordered) {
             FolderEntry& entry = *listed;
@@ -166,14 +165,20 @@ void readFolder(Task& task, const WalkOptions& options)
                 if (matches(options.exts, entry.name))
                     task.files.push_back(std::move(entry.name));
             } else if (type == FolderEntry::Type::Folder) {
+                if (!descent) {
+                    descent = std::make_shared<Descent>(*task.descent);
+                    descent->push_back(*identity);
+                }
                 auto child = std::make_shared<Task>();
                 child->parentFd = task.fd;
                 child->path = joinPath(task.path, entry.name);
                 child->name = std::move(entry.name);
                 child->depth = task.depth + 1;
                 child->descent = descent;
-                child->position = task.position;
-                child->position.push_back(static_cast<std::uint32_t>(task.children.size()));
+                if (options.threads > 1) { // only the readers' queue needs it
+                    child->position = task.position;
+                    child->position.push_back(static_cast<std::uint32_t>(task.children.size()));
+                }
                 task.children.push_back(std::move(child));
             }
         }

@@ -621,19 +621,24 @@ void Run::addFiles(Playlist& playlist, const std::string& folderSub,
 
     std::string entry;
     for (const std::string& file : files) {
-        entry.assign(lead).append(file);
-        if (relative && needsDotSlash(entry))
-            entry.insert(0, "./");
+        // Most entries (a folder's own files in its own playlist) are the file's name itself.
+        const bool asIs = lead.empty() && !(relative && needsDotSlash(file));
+        if (!asIs) {
+            entry.assign(lead).append(file);
+            if (relative && needsDotSlash(entry))
+                entry.insert(0, "./");
+        }
+        const std::string& text = asIs ? file : entry;
         ++playlist.entries;
         if (playlist.failed) {
             // Never written, but what would not have converted is still reported.
             std::string ignored;
-            if (!appendEncodedEntry(ignored, entry, converter_, scratch))
-                playlist.issues.push_back(entry);
+            if (!appendEncodedEntry(ignored, text, converter_, scratch))
+                playlist.issues.push_back(text);
             continue;
         }
-        if (!appendEncodedEntry(playlist.buffer, entry, converter_, scratch))
-            playlist.issues.push_back(entry);
+        if (!appendEncodedEntry(playlist.buffer, text, converter_, scratch))
+            playlist.issues.push_back(text);
         playlist.buffer.append("\r\n");
     }
     if (playlist.buffer.size() >= kWriteChunk)
