@@ -144,6 +144,7 @@ void readFolder(Task& task, const WalkOptions& options)
 
         std::shared_ptr<Descent> descent; // made for the first subfolder: most folders have none
         const int dirFd = task.fd->get();
+        task.files.reserve(ordered.size()); // given back below when most entries were no files
         for (FolderEntry* listed : ordered) {
             FolderEntry& entry = *listed;
             FolderEntry::Type type = entry.type;
@@ -182,6 +183,8 @@ void readFolder(Task& task, const WalkOptions& options)
                 task.children.push_back(std::move(child));
             }
         }
+        if (task.files.capacity() > 2 * task.files.size() + 16)
+            task.files.shrink_to_fit();
         if (options.order && !task.files.empty()) {
             const fs::path folder = accessPath(task);
             reachedAs = folder.string();

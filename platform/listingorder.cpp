@@ -10,6 +10,8 @@ bool listingOrderLess(std::string_view a, std::string_view b)
 {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i])
+            continue; // equal bytes are equal in any case: most names share a long start
         const unsigned char x = asciiUpper(a[i]), y = asciiUpper(b[i]);
         if (x != y)
             return x < y;
