@@ -80,16 +80,7 @@ boost::system::error_code NewFile::create(int dirFd, NewFile& file, Method metho
 
 boost::system::error_code NewFile::write(std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return lastSystemError();
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return {};
+    return writeAll(fd_.get(), bytes);
 }
 
 boost::system::error_code NewFile::publish(const char* name)
