@@ -40,6 +40,17 @@ std::string homeFolder()
     return home;
 }
 
+// True for the folders where the system's package manager installs programs (/usr and below,
+// /bin, /sbin): they are shared by every user, and root could write to them.
+bool isSystemProgramFolder(const fs::path& folder)
+{
+    const fs::path normal = folder.lexically_normal();
+    auto element = normal.begin();
+    if (element == normal.end() || *element != "/" || ++element == normal.end())
+        return false;
+    return *element == "usr" || *element == "bin" || *element == "sbin";
+}
+
 }  // namespace
 
 IniOptionStore::IniOptionStore(std::string path) : path_(std::move(path)) {}
@@ -167,11 +178,14 @@ std::string iniFilePathFor(const std::string& executable, const std::string& xdg
     const fs::path folder = fs::path(executable).parent_path();
     const fs::path beside = folder / iniFileName;
     boost::system::error_code ec;
-    if (fs::exists(beside, ec) || ::access(folder.c_str(), W_OK) == 0)
+    if (fs::exists(beside, ec) ||
+        (!isSystemProgramFolder(folder) && ::access(folder.c_str(), W_OK) == 0))
         return beside.string();
 
-    // An installed program whose folder the user cannot write keeps its settings in the user's
-    // configuration folder instead, so that they are not lost at every close.
+    // An installed program whose folder the user cannot write, or may write only because it is
+    // root, keeps its settings in the user's configuration folder instead: so that they are not
+    // lost at every close, and no file the package manager does not know of appears beside the
+    // system's programs.
     fs::path config;
     if (fs::path(xdgConfigHome).is_absolute())
         config = xdgConfigHome;

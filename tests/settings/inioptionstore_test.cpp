@@ -340,6 +340,11 @@ TEST(IniFilePath, BesideTheExecutableUnlessThatFolderCannotTakeIt)
         {missing, "relative/xdg", "/home/u", "/home/u/.config/zelvoni/Zelvoni.ini"},
         {missing, "", "", (dir / "gone" / "Zelvoni.ini").string()},
         {"", "/xdg", "/home/u", "Zelvoni.ini"},
+        // installed by the package manager: never beside the program, even for root, who could
+        // write there
+        {"/usr/bin/zelvoni", "/xdg", "/home/u", "/xdg/zelvoni/Zelvoni.ini"},
+        {"/usr/local/bin/zelvoni", "", "/root", "/root/.config/zelvoni/Zelvoni.ini"},
+        {"/bin/zelvoni", "", "/root", "/root/.config/zelvoni/Zelvoni.ini"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(iniFilePathFor(c.executable, c.xdgConfigHome, c.home), c.path) << c.executable;
