@@ -1,6 +1,7 @@
 #include "engine/job.h"
 
 #include "ordering/sortkey.h"
+#include "runfixture.h"
 #include "support/tempdir.h"
 
 #include <boost/filesystem.hpp>
@@ -21,30 +22,11 @@ using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
-const std::string kHeader = "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n";
+const std::string& kHeader = test::kPlaylistHeader;
 
-class Job : public testing::Test {
+class Job : public test::RunFixture {
 protected:
-    Job()
-    {
-        settings.srcDir = music.string();
-        settings.exts = {".mp3"};
-        settings.prefix = "~";
-        settings.nameSep = " - ";
-        settings.sort1 = static_cast<int>(SortKey::FileName);
-    }
-    JobStatus run()
-    {
-        issues.clear();
-        failure.clear();
-        return runJob(settings, stats, issues, &failure);
-    }
-    TempDir dir;
-    fs::path music = dir / "media/music";
-    JobSettings settings;
-    JobStats stats;
-    std::vector<ConversionIssue> issues;
-    std::string failure;
+    Job() : RunFixture("media/music") {}
 };
 
 TEST_F(Job, WritesOnePlaylistPerFolderWithFilesAndCountsEachFileOnce)
