@@ -34,24 +34,19 @@ using Descent = std::vector<FolderIdentity>;
 struct Task {
     // Input.
     std::shared_ptr<const UniqueFd> parentFd; // null for the music folder
-    std::string name;
-    std::string path;
-    int depth = 0;
     std::shared_ptr<const Descent> descent;   // the folders above it
     std::vector<std::uint32_t> position;      // its place in pre-order, for the readers' queue
+    bool linkEntry = false; // its entry in the folder above is a link
 
     // Output.
     enum class State { Queued, Running, Done } state = State::Queued;
-    std::shared_ptr<UniqueFd> fd;
-    FolderIdentity identity;
+    bool read = false;          // false when a stop came before a reader took it up
+    WalkFolder folder;          // name, path, depth and throughLink are input
     bool onDescentPath = false; // reached again through a link: not entered
     std::string failure;        // the system's reason why it could not be read; empty when it was
     std::string failurePath;    // what could not be read: the folder, or a file in it
-    std::vector<std::string> files;
-    std::vector<GeneratedPlaylist> playlists;
     std::vector<std::pair<std::string, std::string>> unreadEntries; // path, reason
     std::vector<std::shared_ptr<Task>> children;
-    std::unique_ptr<FolderWork> work;
     std::exception_ptr fatal; // anything but a file-system error, rethrown on the caller's thread
 };
 
@@ -76,11 +71,11 @@ bool matches(const std::vector<std::string>& exts, std::string_view fileName)
 
 // A path by which the folder can be reached: its own while the system can resolve it, else its
 // descriptor's /proc entry, which resolves however deep the folder lies.
-fs::path accessPath(const Task& task)
+fs::path accessPath(const WalkFolder& folder)
 {
-    if (task.path.size() + NAME_MAX + 2 < PATH_MAX)
-        return task.path;
-    return "/proc/self/fd/" + std::to_string(task.fd->get());
+    if (folder.path.size() + NAME_MAX + 2 < PATH_MAX)
+        return folder.path;
+    return "/proc/self/fd/" + std::to_string(folder.fd);
 }
 
 // Whether the regular file `name` in `dirFd` is a playlist of an earlier run; fills its identity.
@@ -98,27 +93,41 @@ bool isGeneratedPlaylist(int dirFd, const std::string& name, GeneratedPlaylist& 
 
 // Reads one folder: opens, identifies and lists it, sorts out its entries, orders its files and
 // creates the tasks of its subfolders. Runs on any thread; touches nothing but the task.
-void readFolder(Task& task, const WalkOptions& options)
+// `musicFolder` is the music folder's resolved path, or empty when it is not known.
+void readFolder(Task& task, const WalkOptions& options, const std::string& musicFolder)
 {
+    WalkFolder& folder = task.folder;
     std::string reachedAs; // the path the ordering was given, to name files in errors
     try {
         if (task.parentFd) {
             auto fd = std::make_shared<UniqueFd>();
-            if (const auto error = platform::openFolderAt(task.parentFd->get(), task.name.c_str(), *fd)) {
+            if (const auto error = platform::openFolderAt(task.parentFd->get(), folder.name.c_str(), *fd)) {
                 task.failure = error.message();
                 return;
             }
-            task.fd = std::move(fd);
+            folder.handle = std::move(fd);
+            folder.fd = folder.handle->get();
         }
-        const auto identity = platform::folderIdentity(task.fd->get());
+        const auto identity = platform::folderIdentity(folder.fd);
         if (!identity) {
             task.failure = platform::lastSystemError().message();
             return;
         }
-        task.identity = *identity;
+        folder.device = identity->device;
+        folder.inode = identity->inode;
         if (std::find(task.descent->begin(), task.descent->end(), *identity) != task.descent->end()) {
             task.onDescentPath = true;
             return;
+        }
+        if (task.linkEntry) {
+            // Where the link leads decides whether the walk meets this folder by its own path.
+            // When that cannot be told, it is taken to lie inside.
+            const auto resolved = platform::resolvedFolderPath(folder.fd);
+            folder.alsoInsideMusicFolder =
+                musicFolder.empty() || !resolved || platform::isAtOrBelow(*resolved, musicFolder);
+            if (folder.alsoInsideMusicFolder && resolved && !musicFolder.empty())
+                folder.ownPath = resolved->substr(std::min(
+                    resolved->size(), musicFolder.size() + (musicFolder == "/" ? 0 : 1)));
         }
 
         // Each thread keeps its listing buffers from folder to folder, and the listing is put in
@@ -131,7 +140,7 @@ void readFolder(Task& task, const WalkOptions& options)
             ordered.clear();
             ordered.shrink_to_fit();
         }
-        if (const auto error = platform::listFolderAt(task.fd->get(), entries)) {
+        if (const auto error = platform::listFolderAt(folder.fd, entries)) {
             task.failure = error.message();
             return;
         }
@@ -143,8 +152,8 @@ void readFolder(Task& task, const WalkOptions& options)
         });
 
         std::shared_ptr<Descent> descent; // made for the first subfolder: most folders have none
-        const int dirFd = task.fd->get();
-        task.files.reserve(ordered.size()); // given back below when most entries were no files
+        const int dirFd = folder.fd;
+        folder.files.reserve(ordered.size()); // given back below when most entries were no files
         for (FolderEntry* listed : ordered) {
             FolderEntry& entry = *listed;
             FolderEntry::Type type = entry.type;
@@ -154,7 +163,7 @@ void readFolder(Task& task, const WalkOptions& options)
                 if (ec) {
                     // A dangling link names nothing to list; any other failure is a gap.
                     if (ec != boost::system::errc::no_such_file_or_directory)
-                        task.unreadEntries.emplace_back(joinPath(task.path, entry.name), ec.message());
+                        task.unreadEntries.emplace_back(joinPath(folder.path, entry.name), ec.message());
                     continue;
                 }
             }
@@ -162,19 +171,26 @@ void readFolder(Task& task, const WalkOptions& options)
                 GeneratedPlaylist playlist;
                 if (options.findPlaylists && isPlaylistName(entry.name) &&
                     isGeneratedPlaylist(dirFd, entry.name, playlist))
-                    task.playlists.push_back(std::move(playlist));
+                    folder.playlists.push_back(std::move(playlist));
                 if (matches(options.exts, entry.name))
-                    task.files.push_back(std::move(entry.name));
+                    folder.files.push_back(std::move(entry.name));
             } else if (type == FolderEntry::Type::Folder) {
                 if (!descent) {
                     descent = std::make_shared<Descent>(*task.descent);
                     descent->push_back(*identity);
                 }
                 auto child = std::make_shared<Task>();
-                child->parentFd = task.fd;
-                child->path = joinPath(task.path, entry.name);
-                child->name = std::move(entry.name);
-                child->depth = task.depth + 1;
+                child->parentFd = folder.handle;
+                child->folder.path = joinPath(folder.path, entry.name);
+                child->folder.name = std::move(entry.name);
+                child->folder.depth = folder.depth + 1;
+                child->linkEntry = entry.type == FolderEntry::Type::Link;
+                child->folder.throughLink = folder.throughLink || child->linkEntry;
+                if (folder.alsoInsideMusicFolder && !child->linkEntry) {
+                    child->folder.alsoInsideMusicFolder = true;
+                    if (!folder.ownPath.empty())
+                        child->folder.ownPath = folder.ownPath + "/" + child->folder.name;
+                }
                 child->descent = descent;
                 if (options.threads > 1) { // only the readers' queue needs it
                     child->position = task.position;
@@ -183,26 +199,30 @@ void readFolder(Task& task, const WalkOptions& options)
                 task.children.push_back(std::move(child));
             }
         }
-        if (task.files.capacity() > 2 * task.files.size() + 16)
-            task.files.shrink_to_fit();
-        if (options.order && !task.files.empty()) {
-            const fs::path folder = accessPath(task);
-            reachedAs = folder.string();
-            options.order(folder, task.files);
+        if (folder.files.capacity() > 2 * folder.files.size() + 16)
+            folder.files.shrink_to_fit();
+        if (options.order && !folder.files.empty()) {
+            const fs::path reachable = accessPath(folder);
+            reachedAs = reachable.string();
+            options.order(reachable, folder.files);
         }
         if (options.prepare)
-            task.work = options.prepare(task.path, task.fd, task.depth, task.files);
+            folder.work = options.prepare(folder);
+        if (folder.work && folder.work->doneWithFolder()) {
+            folder.handle.reset(); // the subfolders' tasks keep it open while they need it
+            folder.fd = -1;
+        }
     } catch (const fs::filesystem_error& error) {
         if (!error.path1().empty()) {
             task.failurePath = error.path1().string();
             if (!reachedAs.empty() && task.failurePath.compare(0, reachedAs.size(), reachedAs) == 0)
-                task.failurePath.replace(0, reachedAs.size(), task.path);
+                task.failurePath.replace(0, reachedAs.size(), folder.path);
         }
         task.failure = error.code().message();
-        task.files.clear();
-        task.playlists.clear();
+        folder.files.clear();
+        folder.playlists.clear();
         task.children.clear();
-        task.work.reset();
+        folder.work.reset();
     } catch (...) {
         task.fatal = std::current_exception();
     }
@@ -218,8 +238,8 @@ struct ByPosition {
 // started is read by the walk itself, so the walk never waits for a reader that is not coming.
 class ReadAhead {
 public:
-    ReadAhead(const WalkOptions& options, unsigned threads)
-        : options_(options), limit_(4 * threads + 16)
+    ReadAhead(const WalkOptions& options, unsigned threads, std::string musicFolder)
+        : options_(options), musicFolder_(std::move(musicFolder)), limit_(4 * threads + 16)
     {
         for (unsigned i = 0; i + 1 < threads; ++i) // the walk's own thread is the last reader
             readers_.emplace_back([this] { work(); });
@@ -245,18 +265,27 @@ public:
             queue_.erase(task);
             task->state = Task::State::Running;
             lock.unlock();
-            readFolder(*task, options_);
+            readFolder(*task, options_, musicFolder_);
+            task->read = true;
             lock.lock();
             finish(*task);
             return;
         }
-        waitingFor_ = task.get();
-        done_.wait(lock, [&] { return task->state == Task::State::Done; });
-        waitingFor_ = nullptr;
-        // Readers held back by the limit go on once half of what they read is taken: waking
-        // one for every folder taken would cost two system calls per folder.
-        if (--ahead_ == limit_ / 2 && idle_ > 0 && !queue_.empty())
-            work_.notify_all();
+        waitFor(lock, *task);
+    }
+
+    // After a stop: whether `task` was read, waiting for a reader that is reading it; a task
+    // no reader has taken up is never read.
+    bool wasRead(const TaskPtr& task)
+    {
+        std::unique_lock lock(mutex_);
+        if (task->state == Task::State::Queued) {
+            queue_.erase(task);
+            task->state = Task::State::Done;
+            return false;
+        }
+        waitFor(lock, *task);
+        return task->read;
     }
 
     void enqueueRoot(const TaskPtr& root)
@@ -266,6 +295,20 @@ public:
     }
 
 private:
+    // Called with the lock held: returns once the task is done, and counts it as taken.
+    void waitFor(std::unique_lock<std::mutex>& lock, const Task& task)
+    {
+        if (task.state != Task::State::Done) {
+            waitingFor_ = &task;
+            done_.wait(lock, [&] { return task.state == Task::State::Done; });
+            waitingFor_ = nullptr;
+        }
+        // Readers held back by the limit go on once half of what they read is taken: waking
+        // one for every folder taken would cost two system calls per folder.
+        if (--ahead_ == limit_ / 2 && idle_ > 0 && !queue_.empty())
+            work_.notify_all();
+    }
+
     // Called with the lock held, after the task was read: queues its subfolders and wakes as
     // many idle readers as there is new work for. Waking more (or all on every change) would
     // cost a pile of context switches per folder.
@@ -298,8 +341,10 @@ private:
             task->state = Task::State::Running;
             ++ahead_;
             lock.unlock();
-            if (!options_.stop.stop_requested())
-                readFolder(*task, options_);
+            if (!options_.stop.stop_requested()) {
+                readFolder(*task, options_, musicFolder_);
+                task->read = true;
+            }
             lock.lock();
             finish(*task);
             if (waitingFor_ == task.get())
@@ -308,6 +353,7 @@ private:
     }
 
     const WalkOptions& options_;
+    const std::string musicFolder_;
     const std::size_t limit_;
     std::mutex mutex_;
     std::condition_variable work_, done_;
@@ -321,8 +367,9 @@ private:
 
 class Walk {
 public:
-    Walk(const WalkOptions& options, WalkVisitor& visitor)
-        : options_(options), visitor_(visitor), readAhead_(options, std::max(1u, options.threads))
+    Walk(const WalkOptions& options, WalkVisitor& visitor, std::string musicFolder)
+        : options_(options), visitor_(visitor),
+          readAhead_(options, std::max(1u, options.threads), std::move(musicFolder))
     {
     }
 
@@ -333,7 +380,8 @@ public:
         if (root->fatal)
             std::rethrow_exception(root->fatal);
         if (!root->failure.empty()) {
-            const std::string& where = root->failurePath.empty() ? root->path : root->failurePath;
+            const std::string& where =
+                root->failurePath.empty() ? root->folder.path : root->failurePath;
             failure = "Could not read \"" + where + "\": " + root->failure;
             return WalkEnd::RootUnreadable;
         }
@@ -341,42 +389,62 @@ public:
     }
 
 private:
+    bool stopped() const { return options_.stop.stop_requested(); }
+
     // Hands the read folder over and walks its subfolders; false when the walk ended.
     bool visit(Task& task)
     {
         for (const auto& [path, reason] : task.unreadEntries)
             visitor_.folderNotRead(path, reason);
-        if (options_.stop.stop_requested())
+        if (stopped()) {
+            drain(task);
             return false;
-        WalkFolder folder{task.name,
-                          task.path,
-                          task.fd->get(),
-                          task.fd,
-                          task.depth,
-                          task.identity.device,
-                          task.identity.inode,
-                          std::move(task.files),
-                          std::move(task.playlists),
-                          std::move(task.work)};
+        }
+        WalkFolder& folder = task.folder;
         if (!visitor_.enterFolder(folder))
             return false;
         std::vector<TaskPtr> children = std::move(task.children);
-        for (TaskPtr& child : children) {
-            if (options_.stop.stop_requested())
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            TaskPtr& child = children[i];
+            if (stopped()) {
+                drain(children, i);
                 return false;
+            }
             readAhead_.take(child);
             if (child->fatal)
                 std::rethrow_exception(child->fatal);
-            if (!child->failure.empty())
-                visitor_.folderNotRead(child->path, child->failure);
-            else if (!child->onDescentPath && !visit(*child))
+            if (!child->failure.empty()) {
+                visitor_.folderNotRead(child->folder.path, child->failure);
+            } else if (!child->onDescentPath && !visit(*child)) {
+                if (stopped())
+                    drain(children, i + 1);
                 return false;
+            }
             child.reset(); // its descriptor is closed once no reader needs it any more
         }
-        if (options_.stop.stop_requested())
+        if (stopped())
             return false;
         visitor_.leaveFolder(folder);
         return true;
+    }
+
+    // After a stop: hands over the work made for `task` and for the folders below it that were
+    // read; reads nothing more.
+    void drain(Task& task)
+    {
+        if (task.folder.work)
+            visitor_.readBeforeStop(task.folder);
+        drain(task.children, 0);
+    }
+    void drain(std::vector<TaskPtr>& tasks, std::size_t from)
+    {
+        for (std::size_t i = from; i < tasks.size(); ++i) {
+            Task& task = *tasks[i];
+            if (readAhead_.wasRead(tasks[i]) && !task.fatal && task.failure.empty() &&
+                !task.onDescentPath)
+                drain(task);
+            tasks[i].reset();
+        }
     }
 
     const WalkOptions& options_;
@@ -390,11 +458,15 @@ WalkEnd walkFolders(const std::string& rootPath, std::shared_ptr<UniqueFd> rootF
                     const WalkOptions& options, WalkVisitor& visitor, std::string& failure)
 {
     auto root = std::make_shared<Task>();
-    root->fd = std::move(rootFd);
-    root->path = rootPath;
-    root->name = fs::path(rootPath).filename().string();
+    root->folder.fd = rootFd->get();
+    root->folder.handle = std::move(rootFd);
+    root->folder.path = rootPath;
+    root->folder.name = fs::path(rootPath).filename().string();
     root->descent = std::make_shared<Descent>();
-    Walk walk(options, visitor);
+    // Only folders reached through a link ask where they lie; the answer is "inside" when the
+    // music folder's own place is not known.
+    std::string musicFolder = platform::resolvedFolderPath(root->folder.fd).value_or("");
+    Walk walk(options, visitor, std::move(musicFolder));
     return walk.run(root, failure);
 }
 

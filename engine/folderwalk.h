@@ -30,16 +30,27 @@ struct GeneratedPlaylist {
 class FolderWork {
 public:
     virtual ~FolderWork() = default;
+    // Whether the work needs its folder no more: the reader then closes its descriptor rather
+    // than leave that to the walk.
+    virtual bool doneWithFolder() const { return false; }
 };
 
 // One folder as the walk hands it over.
 struct WalkFolder {
     std::string name;  // the last element of its path ("/" for the root folder "/")
     std::string path;  // its full path as text: the music folder's path, then "/" and names
-    int fd = -1;       // open on the folder until leaveFolder has returned
+    int fd = -1;       // open on the folder until leaveFolder has returned (-1 when `work`
+                       // is done with it)
     std::shared_ptr<platform::UniqueFd> handle; // the owner of `fd`, to keep it open longer
     int depth = 0;     // 0 for the music folder
     std::uint64_t device = 0, inode = 0; // the folder's identity
+    // Reached through a folder link: its entry, or one of a folder above it, is a link. For such
+    // a folder, whether it lies inside the music folder as well, so that the walk also reaches
+    // it by its own path (when that path can be read), and that path below the music folder
+    // ("rock/live"; empty when it cannot be told).
+    bool throughLink = false;
+    bool alsoInsideMusicFolder = false;
+    std::string ownPath;
     std::vector<std::string> files;           // matching media files, in playlist order
     std::vector<GeneratedPlaylist> playlists; // earlier playlists, when asked for
     std::unique_ptr<FolderWork> work;         // what WalkOptions::prepare made, if anything
@@ -53,6 +64,9 @@ public:
     // Returns false to end the walk at once (no leaveFolder follows for the folders entered).
     virtual bool enterFolder(WalkFolder& folder) = 0;
     virtual void leaveFolder(WalkFolder& folder) = 0;
+    // After a stop request: a folder read ahead whose work (WalkOptions::prepare) was made, in
+    // pre-order, so that work already done is not lost from sight. Nothing more is read.
+    virtual void readBeforeStop(WalkFolder& folder) { (void)folder; }
     // A folder below the music folder that could not be read, or an entry whose type could
     // not be read, with the system's reason; it is skipped and the walk goes on.
     virtual void folderNotRead(const std::string& path, const std::string& reason) = 0;
@@ -64,12 +78,10 @@ public:
 using FileOrdering =
     std::function<void(const boost::filesystem::path& folder, std::vector<std::string>& files)>;
 
-// Work for one read folder that may be done on any thread: it gets the folder's path, its open
-// descriptor (which it may keep), its depth and its ordered files, and must touch nothing shared
-// without a lock.
-using PrepareFolder = std::function<std::unique_ptr<FolderWork>(
-    const std::string& path, const std::shared_ptr<platform::UniqueFd>& fd, int depth,
-    const std::vector<std::string>& files)>;
+// Work for one read folder that may be done on any thread: it gets the folder as the walk will
+// hand it over (without `work`; `handle` it may keep), and must touch nothing shared without a
+// lock.
+using PrepareFolder = std::function<std::unique_ptr<FolderWork>(const WalkFolder& folder)>;
 
 struct WalkOptions {
     // Media extensions, each compared with a file name's extension (from its last dot, or

@@ -11,6 +11,7 @@
 #include "platform/codepageconverter.h"
 #include "platform/folderentry.h"
 #include "platform/folderlock.h"
+#include "platform/listingorder.h"
 #include "platform/newfile.h"
 #include "platform/uniquefd.h"
 
@@ -18,6 +19,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/lexical_cast.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <deque>
@@ -131,6 +133,8 @@ struct Playlist final : FolderWork {
     FileId written{0, 0};          // the file's identity, known when earlier playlists are deleted
     std::atomic<bool> done{false}; // its name is decided (and its file linked in)
 
+    bool doneWithFolder() const override { return done.load(std::memory_order_relaxed); }
+
     // The wanted path, which keeps its next free number.
     std::string wantedPath() const { return joinPath(dirPath, wanted); }
 };
@@ -169,7 +173,11 @@ public:
           extension_(playlistExtension(settings.plFormat)),
           byteOrderMark_(playlistHasByteOrderMark(settings.plFormat)),
           toCustomFolder_(settings.destType == static_cast<int>(DestinationType::CustomFolder)),
-          dryRun_(control.dryRun)
+          dryRun_(control.dryRun),
+          ownPathFirst_(settings.destType ==
+                            static_cast<int>(DestinationType::IndividualFolders) &&
+                        !settings.recurse),
+          readersLink_(ownPathFirst_ && !dryRun_ && !settings.delPrev)
     {
     }
 
@@ -177,6 +185,7 @@ public:
 
     bool enterFolder(WalkFolder& folder) override;
     void leaveFolder(WalkFolder& folder) override;
+    void readBeforeStop(WalkFolder& folder) override;
     void folderNotRead(const std::string& path, const std::string& reason) override
     {
         ++stats_.foldersUnread;
@@ -201,11 +210,11 @@ private:
     void addFiles(Playlist& playlist, const std::string& folderSub,
                   const std::vector<std::string>& files, std::string& scratch) const;
     void flush(Playlist& playlist) const;
-    std::unique_ptr<FolderWork> prepare(const std::string& path,
-                                        const std::shared_ptr<UniqueFd>& fd, int depth,
-                                        const std::vector<std::string>& files) const;
+    std::unique_ptr<FolderWork> prepare(const WalkFolder& folder);
     bool decideName(Playlist& playlist, std::uint64_t& number);
-    void publish(std::unique_ptr<Playlist> playlist, const WalkFolder* folder);
+    void publishOwn(std::unique_ptr<Playlist> playlist, const WalkFolder& folder);
+    void reachedByOwnPath(const FileId& folder);
+    void publish(std::unique_ptr<Playlist> playlist, const FileId* ownFolder);
     void link(Playlist& playlist);
     std::uint64_t& variantCounter(const Playlist& playlist, std::uint64_t& first);
     void report(Playlist& playlist);
@@ -240,6 +249,12 @@ private:
     const bool byteOrderMark_;
     const bool toCustomFolder_;
     const bool dryRun_;
+    // In the individual folders destination without subfolders, a folder reached both by its own
+    // path and through a folder link gets the playlist of its own path first (the plain name),
+    // whichever comes first in the walk. So no other playlist of the run can take the name of a
+    // folder's own playlist, and the thread that read the folder links it at once.
+    const bool ownPathFirst_;
+    const bool readersLink_; // and so they do, in a real run that deletes nothing
 
     std::shared_ptr<UniqueFd> rootFd_;
     State state_ = State::Waiting;
@@ -272,6 +287,14 @@ private:
 
     std::string scratch_;
 
+    // Playlists of folders reached through a link before their own path, in the walk's order,
+    // held back until the walk reaches the folder by its own path (or ends).
+    struct Deferred {
+        FileId folder;
+        std::unique_ptr<Playlist> playlist;
+    };
+    std::vector<Deferred> deferred_;
+
     std::deque<Event> events_;
     std::mutex numbering_; // nextVariant_ while playlists are linked on several threads
     std::unique_ptr<OrderedJobs> linking_;
@@ -283,6 +306,22 @@ std::string belowMusicFolder(const std::string& root, const std::string& path, i
     if (depth == 0)
         return {};
     return path.substr(root.size() + (root.back() == '/' ? 0 : 1));
+}
+
+// Whether the walk reaches the folder at `a` before the one at `b`, both paths below the music
+// folder by names ("rock/live"): siblings come in listing order, a folder before those below it.
+bool walksBefore(std::string_view a, std::string_view b)
+{
+    for (;;) {
+        const std::size_t endA = a.find('/'), endB = b.find('/');
+        const std::string_view nameA = a.substr(0, endA), nameB = b.substr(0, endB);
+        if (nameA != nameB)
+            return platform::listingOrderLess(nameA, nameB);
+        if (endA == std::string_view::npos || endB == std::string_view::npos)
+            return endA == std::string_view::npos && endB != std::string_view::npos;
+        a.remove_prefix(endA + 1);
+        b.remove_prefix(endB + 1);
+    }
 }
 
 JobStatus Run::prepareCustomFolder()
@@ -469,19 +508,37 @@ bool Run::enterFolder(WalkFolder& folder)
                 playlist->dirHandle = folder.handle;
                 addFiles(*playlist, current.sub, folder.files, scratch_);
             }
-            playlist->sequence = nextSequence_++;
-            if (!playlist->file && !dryRun_ && !playlist->failed) {
+            if (!playlist->done && !playlist->file && !dryRun_ && !playlist->failed) {
                 // Not started by the reader: a custom folder that did not exist yet then.
                 if (toCustomFolder_)
                     playlist->dirFd = customFd_.get();
                 createFile(*playlist);
             }
-            publish(std::move(playlist), &folder);
+            publishOwn(std::move(playlist), folder);
         }
     }
+    if (ownPathFirst_ && !folder.throughLink && !deferred_.empty())
+        reachedByOwnPath({folder.device, folder.inode});
     reportEvents();
     progressed();
     return state_ != State::Busy;
+}
+
+// A folder read ahead of a stop: a playlist that its reader linked in before the stop is part
+// of what the run did; any other is dropped unseen.
+void Run::readBeforeStop(WalkFolder& folder)
+{
+    std::unique_ptr<Playlist> playlist(static_cast<Playlist*>(folder.work.release()));
+    if (!playlist->done) {
+        playlist->file.discard();
+        return;
+    }
+    ++progress_.foldersScanned;
+    progress_.filesFound += static_cast<std::int64_t>(folder.files.size());
+    stats_.filesFound += static_cast<std::int32_t>(folder.files.size());
+    playlist->sequence = nextSequence_++;
+    const FileId id{folder.device, folder.inode};
+    publish(std::move(playlist), &id);
 }
 
 void Run::leaveFolder(WalkFolder&)
@@ -553,23 +610,25 @@ void Run::createFile(Playlist& playlist) const
     }
 }
 
-// A folder's own playlist, formed and written under no name by the thread that read the folder.
-// The playlists of a run with subfolders included are formed by the walk itself.
-std::unique_ptr<FolderWork> Run::prepare(const std::string& path,
-                                         const std::shared_ptr<UniqueFd>& fd, int depth,
-                                         const std::vector<std::string>& files) const
+// A folder's own playlist, formed and written under no name by the thread that read the folder,
+// and linked in by it too where no other playlist of the run can take its name. The playlists
+// of a run with subfolders included are formed by the walk itself.
+std::unique_ptr<FolderWork> Run::prepare(const WalkFolder& folder)
 {
-    if (files.empty())
+    if (folder.files.empty())
         return nullptr;
-    const std::string sub = belowMusicFolder(srcDir_.string(), path, depth);
-    std::unique_ptr<Playlist> playlist = startPlaylist(sub, path, fd->get(), customFdForReaders_);
+    const std::string sub = belowMusicFolder(srcDir_.string(), folder.path, folder.depth);
+    std::unique_ptr<Playlist> playlist =
+        startPlaylist(sub, folder.path, folder.fd, customFdForReaders_);
     if (settings_.destType == static_cast<int>(DestinationType::IndividualFolders))
-        playlist->dirHandle = fd;
+        playlist->dirHandle = folder.handle;
     if (playlist->dirFd >= 0 || dryRun_)
         createFile(*playlist);
     std::string scratch;
-    addFiles(*playlist, sub, files, scratch);
+    addFiles(*playlist, sub, folder.files, scratch);
     flush(*playlist);
+    if (readersLink_ && !folder.throughLink && !control_.stop.stop_requested())
+        link(*playlist);
     return playlist;
 }
 
@@ -686,14 +745,14 @@ bool Run::decideName(Playlist& playlist, std::uint64_t& number)
 }
 
 // Completes a playlist: decides its name and, in a real run, links its file in under it. A
-// folder's own playlist (`folder` given) is linked on a publishing thread, after every earlier
+// folder's own playlist (`ownFolder` given) is linked on a publishing thread, after every earlier
 // playlist of the same destination folder, so that the names come out as on one thread; what
 // the observer hears is reported in the run's order by reportEvents.
-void Run::publish(std::unique_ptr<Playlist> owned, const WalkFolder* folder)
+void Run::publish(std::unique_ptr<Playlist> owned, const FileId* ownFolder)
 {
     Playlist& playlist = *owned;
     events_.push_back({{}, std::move(owned)});
-    if (!playlist.name.empty())
+    if (!playlist.name.empty() && !reserved_.empty())
         reserved_.erase(joinPath(playlist.dirPath, playlist.name));
     if (playlist.written.inode != 0)
         written_.insert(playlist.written); // never taken for an earlier run's playlist
@@ -710,7 +769,9 @@ void Run::publish(std::unique_ptr<Playlist> owned, const WalkFolder* folder)
         playlist.done = true;
         return;
     }
-    if (!folder || !linking_) {
+    if (playlist.done)
+        return; // linked by the thread that read its folder
+    if (!ownFolder || !linking_) {
         link(playlist);
         return;
     }
@@ -718,8 +779,38 @@ void Run::publish(std::unique_ptr<Playlist> owned, const WalkFolder* folder)
     // folders destination spreads them over several.
     OrderedJobs::Key key{0, 0};
     if (settings_.destType == static_cast<int>(DestinationType::IndividualFolders))
-        key = {folder->device, folder->inode};
+        key = {ownFolder->device, ownFolder->inode};
     linking_->submit(key, [this, &playlist] { link(playlist); });
+}
+
+// Publishes a folder's own playlist, or holds it back while the folder's own path, which comes
+// later in the walk, is to get its playlist first.
+void Run::publishOwn(std::unique_ptr<Playlist> playlist, const WalkFolder& folder)
+{
+    const FileId id{folder.device, folder.inode};
+    const auto ownPathLater = [&] {
+        return folder.ownPath.empty() || // not known: the walk may still come to it
+               !walksBefore(folder.ownPath,
+                            belowMusicFolder(srcDir_.string(), folder.path, folder.depth));
+    };
+    if (ownPathFirst_ && folder.throughLink && folder.alsoInsideMusicFolder && ownPathLater()) {
+        deferred_.push_back({id, std::move(playlist)});
+        return;
+    }
+    playlist->sequence = nextSequence_++;
+    publish(std::move(playlist), &id);
+}
+
+// The walk has reached `folder` by its own path: the playlists held back for it follow.
+void Run::reachedByOwnPath(const FileId& folder)
+{
+    auto held = std::stable_partition(deferred_.begin(), deferred_.end(),
+                                      [&](const Deferred& d) { return !(d.folder == folder); });
+    for (auto it = held; it != deferred_.end(); ++it) {
+        it->playlist->sequence = nextSequence_++;
+        publish(std::move(it->playlist), &it->folder);
+    }
+    deferred_.erase(held, deferred_.end());
 }
 
 void Run::link(Playlist& playlist)
@@ -735,7 +826,7 @@ void Run::link(Playlist& playlist)
         for (;;) {
             if (!decided) {
                 // Held by a playlist still being formed: never tried on disk.
-                while (!reserved_.empty() &&
+                while (settings_.recurse && !reserved_.empty() &&
                        reserved_.count(
                            joinPath(playlist.dirPath, numberedName(playlist.wanted, number))))
                     ++number;
@@ -757,6 +848,7 @@ void Run::link(Playlist& playlist)
         }
     }
     playlist.file.discard();
+    std::string().swap(playlist.buffer);
     playlist.dirHandle.reset(); // its folder's descriptor may close now
     playlist.done.store(true, std::memory_order_release);
 }
@@ -868,10 +960,7 @@ JobStatus Run::run(std::string* failure)
     if (!dryRun_ && !settings_.recurse && options.threads > 1)
         linking_ = std::make_unique<OrderedJobs>(options.threads - 1, 64);
     if (!settings_.recurse)
-        options.prepare = [this](const std::string& path, const std::shared_ptr<UniqueFd>& fd,
-                                 int depth, const std::vector<std::string>& files) {
-            return prepare(path, fd, depth, files);
-        };
+        options.prepare = [this](const WalkFolder& folder) { return prepare(folder); };
     const auto orders = [](SortKey key) { return key >= SortKey::FileName && key <= SortKey::TagTrack; };
     if (orders(specs[0].key) || orders(specs[1].key))
         options.order = [&specs](const fs::path& folder, std::vector<std::string>& files) {
@@ -886,6 +975,16 @@ JobStatus Run::run(std::string* failure)
     std::string walkFailure;
     const WalkEnd end = walkFolders(srcDir_.string(), rootFd_, options, *this, walkFailure);
 
+    // The playlists still held back for a folder's own path that never came.
+    for (Deferred& held : deferred_) {
+        if (end == WalkEnd::Complete) {
+            held.playlist->sequence = nextSequence_++;
+            publish(std::move(held.playlist), &held.folder);
+        } else {
+            held.playlist->file.discard();
+        }
+    }
+    deferred_.clear();
     if (linking_) {
         if (end != WalkEnd::Complete)
             linking_->dropPending(); // a stop: the playlists not yet linked never appear

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace zelvoni::platform {
 
@@ -22,5 +23,12 @@ std::optional<FolderIdentity> folderIdentity(const boost::filesystem::path& fold
 
 // The identity of what the descriptor `fd` has open; empty when its status cannot be read.
 std::optional<FolderIdentity> folderIdentity(int fd);
+
+// The absolute path, links resolved, of the folder open at `fd`, as the system names it; empty
+// when it cannot tell (no /proc, a folder removed meanwhile, a path longer than it reports).
+std::optional<std::string> resolvedFolderPath(int fd);
+
+// Whether the resolved path `path` is `folder` or lies below it.
+bool isAtOrBelow(const std::string& path, const std::string& folder);
 
 } // namespace zelvoni::platform

@@ -7,6 +7,7 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace zelvoni {
@@ -175,9 +176,53 @@ TEST_F(RunControlTest, WithManyThreadsTheObserverStillHearsTheRunsOrder)
     EXPECT_EQ(preview.actions(), real.actions());
     EXPECT_EQ(stats.playlistsCreated, 48);
     EXPECT_EQ(stats.playlistsDeleted, 14);
-    // The alias comes first in the folders' order and takes the plain names of f2's folders.
-    EXPECT_TRUE(fs::exists(music / "f2/CD0/~CD0 (2).m3u8"));
+    // The alias comes first in the folders' order, but f2's folders keep the plain names.
+    const auto& actions = real.actions();
+    const auto own = std::find(actions.begin(), actions.end(), "wrote music/f2/CD0/~CD0.m3u8 1");
+    const auto alias =
+        std::find(actions.begin(), actions.end(), "wrote music/alias/CD0/~CD0 (2).m3u8 1");
+    EXPECT_NE(own, actions.end());
+    EXPECT_NE(alias, actions.end());
+    EXPECT_LT(own, alias);
 }
+
+// A folder reached through a link before its own path in the walk: "A/Live" leads to "Z/Live".
+class OwnPathFirst : public RunControlTest, public testing::WithParamInterface<unsigned> {
+protected:
+    OwnPathFirst()
+    {
+        writeFile(music / "Z/Live/a.mp3");
+        writeFile(dir / "outside/Live/b.mp3");
+        fs::create_directories(music / "A");
+        fs::create_directories(music / "B");
+        fs::create_directory_symlink("../Z/Live", music / "A/Live");
+        fs::create_directory_symlink(dir / "outside/Live", music / "B/Live");
+        settings.destType = static_cast<int>(DestinationType::IndividualFolders);
+        settings.threads = GetParam();
+    }
+};
+
+TEST_P(OwnPathFirst, TheFolderOwnPathTakesThePlainNameAndTheLinkFollowsIt)
+{
+    // The link into the music folder waits for the folder's own path; the one out of it does not.
+    const std::vector<std::string> expected = {
+        "wrote music/B/Live/~Live.m3u8 1",
+        "wrote music/Z/Live/~Live.m3u8 1",
+        "wrote music/A/Live/~Live (2).m3u8 1",
+    };
+    Recorder preview(dir.path().string());
+    ASSERT_EQ(run(preview, true), JobStatus::Ok);
+    EXPECT_EQ(preview.actions(), expected);
+    Recorder real(dir.path().string());
+    ASSERT_EQ(run(real), JobStatus::Ok);
+    EXPECT_EQ(real.actions(), expected);
+    EXPECT_EQ(test::namesIn(music / "Z/Live"),
+              (std::vector<std::string>{"a.mp3", "~Live (2).m3u8", "~Live.m3u8"}));
+    EXPECT_EQ(test::namesIn(dir / "outside/Live"),
+              (std::vector<std::string>{"b.mp3", "~Live.m3u8"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, OwnPathFirst, testing::Values(1u, 8u));
 
 TEST_F(Collisions, NamesAreNumberedInPreOrderThoughSubfoldersFinishFirst)
 {
@@ -250,6 +295,29 @@ TEST_F(Collisions, AStopWhileWritingCompletesThatPlaylistAndLeavesNoOther)
     EXPECT_EQ(test::namesIn(music),
               (std::vector<std::string>{"A", "B", "~CD1 (2).m3u8", "~CD1 (3).m3u8"}));
     EXPECT_NE(summaryText(stats, true).find("\nRun stopped before the end"), std::string::npos);
+}
+
+TEST_F(RunControlTest, AStopWhileReadersWriteAheadReportsEveryPlaylistOnDisk)
+{
+    // Readers link a folder's own playlist as soon as they have read it, ahead of the walk: a
+    // stop must still account for each of them, and leave nothing half-done.
+    for (int i = 0; i < 300; ++i)
+        writeFile(music / ("f" + std::to_string(i / 30)) / ("CD" + std::to_string(i % 30)) / "a.mp3");
+    settings.destType = static_cast<int>(DestinationType::IndividualFolders);
+    settings.threads = 8;
+    StopAfterFirst recorder(dir.path().string());
+    EXPECT_EQ(run(recorder, false, recorder.stop.get_token()), JobStatus::Stopped);
+    int onDisk = 0;
+    for (fs::recursive_directory_iterator it(music), end; it != end; ++it) {
+        const std::string name = it->path().filename().string();
+        if (fs::is_regular_file(it->status()) && name != "a.mp3") {
+            EXPECT_TRUE(name.ends_with(".m3u8")) << it->path();
+            ++onDisk;
+        }
+    }
+    EXPECT_GE(onDisk, 1);
+    EXPECT_EQ(stats.playlistsCreated, onDisk);
+    EXPECT_EQ(static_cast<int>(recorder.actions().size()), onDisk);
 }
 
 } // namespace
