@@ -10,6 +10,7 @@
 #include "ordering/tagcache.h"
 #include "platform/codepageconverter.h"
 #include "platform/folderentry.h"
+#include "platform/folderidentity.h"
 #include "platform/folderlock.h"
 #include "platform/listingorder.h"
 #include "platform/newfile.h"
@@ -87,11 +88,15 @@ bool nameExists(int dirFd, const std::string& name, boost::system::error_code& e
 // A key for the entry `name` of the folder open at `dirFd` (or, with -1, of the folder `dirPath`
 // that does not exist yet) that is the same however the folder was reached: through a link
 // too.
+std::string entryKey(const platform::FolderIdentity& folder, const std::string& name)
+{
+    return std::to_string(folder.device) + ":" + std::to_string(folder.inode) + "/" + name;
+}
+
 std::string entryKey(int dirFd, const std::string& dirPath, const std::string& name)
 {
-    struct stat info {};
-    if (dirFd >= 0 && ::fstat(dirFd, &info) == 0)
-        return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + "/" + name;
+    if (const auto identity = dirFd >= 0 ? platform::folderIdentity(dirFd) : std::nullopt)
+        return entryKey(*identity, name);
     return "new:" + dirPath + "/" + name;
 }
 
@@ -198,7 +203,7 @@ private:
 
     JobStatus prepareCustomFolder();
     bool startWriting();
-    void deleteIn(int dirFd, const std::string& folderPath,
+    void deleteIn(int dirFd, const platform::FolderIdentity& folderId, const std::string& folderPath,
                   const std::vector<GeneratedPlaylist>& playlists);
     void cleanCustomFolder();
 
@@ -395,7 +400,8 @@ bool Run::startWriting()
             folder = std::move(next);
         }
         if (folder)
-            deleteIn(folder->get(), queued.path, queued.playlists);
+            if (const auto identity = platform::folderIdentity(folder->get()))
+                deleteIn(folder->get(), *identity, queued.path, queued.playlists);
     }
     queuedDeletions_.clear();
     if (toCustomFolder_ && settings_.delPrev && customFd_)
@@ -403,8 +409,8 @@ bool Run::startWriting()
     return true;
 }
 
-void Run::deleteIn(int dirFd, const std::string& folderPath,
-                   const std::vector<GeneratedPlaylist>& playlists)
+void Run::deleteIn(int dirFd, const platform::FolderIdentity& folderId,
+                   const std::string& folderPath, const std::vector<GeneratedPlaylist>& playlists)
 {
     bool mayDelete = true;
     if (dryRun_)
@@ -412,7 +418,7 @@ void Run::deleteIn(int dirFd, const std::string& folderPath,
     for (const GeneratedPlaylist& playlist : playlists) {
         if (written_.count({playlist.device, playlist.inode}) || !mayDelete)
             continue;
-        std::string key = entryKey(dirFd, folderPath, playlist.name);
+        std::string key = entryKey(folderId, playlist.name);
         if (freed_.count(key))
             continue; // the same folder, reached before through a link
         if (!dryRun_) {
@@ -439,7 +445,7 @@ void Run::cleanCustomFolder()
         explicit Cleaner(Run& run) : run_(run) {}
         bool enterFolder(WalkFolder& folder) override
         {
-            run_.deleteIn(folder.fd, folder.path, folder.playlists);
+            run_.deleteIn(folder.fd, {folder.device, folder.inode}, folder.path, folder.playlists);
             return true;
         }
         void leaveFolder(WalkFolder&) override {}
@@ -482,7 +488,7 @@ bool Run::enterFolder(WalkFolder& folder)
 
     if (settings_.delPrev && !folder.playlists.empty()) {
         if (state_ == State::Writing) {
-            deleteIn(folder.fd, folder.path, folder.playlists);
+            deleteIn(folder.fd, {folder.device, folder.inode}, folder.path, folder.playlists);
         } else if (state_ == State::Waiting) {
             QueuedDeletion queued{{}, folder.path, std::move(folder.playlists)};
             for (std::size_t i = 1; i < descent_.size(); ++i)

@@ -10,10 +10,13 @@
 # single-threaded loop (tagread.cpp).
 #
 # PERF_DIR names the folder holding floor2.c, tagread.cpp and tagread_mt.cpp (default
-# ../shared/perf beside the project); they are built in a temporary folder, never copied here. The libraries are made once in CACHE_DIR
-# (default bench/out/engine) and kept. Each speed figure is the median of PAIRS (default 7)
-# pairs of runs, the floor and zelvoni-cli one after the other, the playlists of the previous
-# run removed before each (left in place for the runs that delete them).
+# ../shared/perf beside the project); they are built in a temporary folder, never copied here.
+# Beside floor2 itself the script builds "floor2 atomic": the same program changed, while it is
+# built, to create each playlist as zelvoni-cli must (an unnamed file written, then linked in
+# under its name), the floor of a run that never shows a partial playlist. The libraries are
+# made once in CACHE_DIR (default bench/out/engine) and kept. Each speed figure is the median of
+# PAIRS (default 7) rounds of runs, the floors and zelvoni-cli one after the other, the playlists
+# of the previous run removed before each (left in place for the runs that delete them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 what=${1:-all}
@@ -34,6 +37,38 @@ cli="$build/bin/zelvoni-cli"
 tools=$(mktemp -d)
 trap 'rm -rf "$tools"' EXIT
 gcc -O2 -pthread -o "$tools/floor2" "$perf/floor2.c"
+# floor2 atomic: exclusive creation becomes an unnamed file in the folder, written, then linked
+# in under the name (through its descriptor, or its /proc entry without the right to do so).
+cat >"$tools/atomic_create.h" <<'EOF'
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+static int atomic_create(int dfd, const char *name, const char *data, size_t len) {
+  int fd = openat(dfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  int linked = -1;
+  if (write(fd, data, len) == (ssize_t)len) {
+    linked = linkat(fd, "", dfd, name, AT_EMPTY_PATH);
+    if (linked != 0 && errno == ENOENT) {
+      char self[64];
+      snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+      linked = linkat(AT_FDCWD, self, dfd, name, AT_SYMLINK_FOLLOW);
+    }
+  }
+  if (linked != 0) { int e = errno; close(fd); errno = e; return -1; }
+  return fd;
+}
+EOF
+sed -e 's/int fd = openat(dfd, fname, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);/int fd = atomic_create(dfd, fname, data, len);/' \
+    -e 's/if (write(fd, data, len) == (ssize_t)len) { n_lists++/if (1) { n_lists++/' \
+    "$perf/floor2.c" >"$tools/floor2-atomic.c"
+if [[ $(grep -c 'atomic_create\|if (1) { n_lists++' "$tools/floor2-atomic.c") != 2 ]]; then
+  echo "floor2.c is not as expected: floor2 atomic could not be made" >&2
+  exit 1
+fi
+gcc -O2 -pthread -include "$tools/atomic_create.h" -o "$tools/floor2-atomic" "$tools/floor2-atomic.c"
 taglib=($(pkg-config --cflags --libs taglib))
 
 # make_library DIR ARTISTS ALBUMS: ARTISTS x ALBUMS folders of 10 empty .mp3 files each.
@@ -61,23 +96,29 @@ seconds() { # runs the command, prints its wall time in seconds
 
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
-# compare LABEL KEEP "FLOOR ARGS" "CLI ARGS": median times and ratio of PAIRS pairs.
+# compare LABEL KEEP "FLOOR ARGS" "CLI ARGS": median times of PAIRS rounds, and the median
+# ratios of zelvoni-cli to floor2 and to floor2 atomic.
 compare() {
   local label=$1 keep=$2 floorArgs=$3 cliArgs=$4 music="$cache/small/music"
-  local f z ratios=() floors=() clis=()
+  local f a z floors=() atomics=() clis=() ratios=() atomicRatios=()
   clean "$music"
   if [[ $keep == keep ]]; then "$tools/floor2" $floorArgs "$music" >/dev/null; fi
   for _ in $(seq "$pairs"); do
     [[ $keep == keep ]] || clean "$music"
     f=$(seconds "$tools/floor2" $floorArgs "$music")
     [[ $keep == keep ]] || clean "$music"
+    a=$(seconds "$tools/floor2-atomic" $floorArgs "$music")
+    [[ $keep == keep ]] || clean "$music"
     z=$(seconds "$cli" --no-settings --save-to individual --format utf8 --prefix '~' --quiet \
           $cliArgs "$music")
-    floors+=("$f"); clis+=("$z"); ratios+=("$(awk "BEGIN { print $z / $f }")")
+    floors+=("$f"); atomics+=("$a"); clis+=("$z")
+    ratios+=("$(awk "BEGIN { print $z / $f }")"); atomicRatios+=("$(awk "BEGIN { print $z / $a }")")
   done
-  printf '%-34s floor2 %s %6.3f s   zelvoni-cli %s %6.3f s   ratio %.2f\n' "$label" \
-    "$floorArgs" "$(printf '%s\n' "${floors[@]}" | median)" "$cliArgs" \
-    "$(printf '%s\n' "${clis[@]}" | median)" "$(printf '%s\n' "${ratios[@]}" | median)"
+  printf '%-34s floor2 %s %6.3f s   atomic %6.3f s   zelvoni-cli %s %6.3f s   ratio %.2f (atomic %.2f)\n' \
+    "$label" "$floorArgs" "$(printf '%s\n' "${floors[@]}" | median)" \
+    "$(printf '%s\n' "${atomics[@]}" | median)" "$cliArgs" \
+    "$(printf '%s\n' "${clis[@]}" | median)" "$(printf '%s\n' "${ratios[@]}" | median)" \
+    "$(printf '%s\n' "${atomicRatios[@]}" | median)"
   clean "$music"
 }
 
