@@ -61,16 +61,27 @@ fs::path withoutFirstElement(const fs::path& path)
     return rest;
 }
 
+bool isPlainFileEntry(std::string_view name)
+{
+    if (name.empty() || name.front() == '#' || name.front() == ' ')
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return c >= 0x20 && c < 0x7F && c != ':'; });
+}
+
+bool passesAsciiThrough(const platform::CodePageConverter& converter)
+{
+    const int page = converter.codePage();
+    return page == platform::CodePageConverter::Utf8 ||
+           page == platform::CodePageConverter::Latin1 ||
+           page == platform::CodePageConverter::Ascii || page == platform::CodePageConverter::Ansi;
+}
+
 bool appendEncodedEntry(std::string& out, std::string_view entry,
                         const platform::CodePageConverter& converter, std::string& scratch)
 {
     // Plain ASCII without line breaks is the same in every code page: copied as it is.
-    const int page = converter.codePage();
-    const bool known = page == platform::CodePageConverter::Utf8 ||
-                       page == platform::CodePageConverter::Latin1 ||
-                       page == platform::CodePageConverter::Ascii ||
-                       page == platform::CodePageConverter::Ansi;
-    const bool plain = known && std::all_of(entry.begin(), entry.end(), [](char c) {
+    const bool plain = passesAsciiThrough(converter) && std::all_of(entry.begin(), entry.end(), [](char c) {
         return static_cast<unsigned char>(c) < 0x80 && c != '\r' && c != '\n';
     });
     if (plain) {

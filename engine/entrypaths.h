@@ -29,6 +29,14 @@ bool hasRelativeEntries(int destType);
 // a blank or a tab (trimmed), or its first element holds ":" (taken for a URL scheme).
 bool needsDotSlash(std::string_view entry);
 
+// Whether a file name, as a relative entry of its own, is written byte for byte by any code page
+// that passes ASCII through and needs no "./": printable ASCII without ":", not starting with
+// "#" or a blank. The quick case of needsDotSlash and appendEncodedEntry together.
+bool isPlainFileEntry(std::string_view name);
+
+// Whether the converter's code page writes ASCII (CR and LF aside) as it is.
+bool passesAsciiThrough(const platform::CodePageConverter& converter);
+
 // `path` without its first element ("music/rock/a.mp3" gives "rock/a.mp3"; a single element
 // gives an empty path).
 boost::filesystem::path withoutFirstElement(const boost::filesystem::path& path);

@@ -683,9 +683,19 @@ void Run::addFiles(Playlist& playlist, const std::string& folderSub,
     if (!lead.empty() && lead.back() != '/')
         lead.push_back('/');
     const bool relative = hasRelativeEntries(settings_.destType);
+    // Most entries are a folder's own file names, and most names are plain ASCII.
+    const bool namesAsTheyAre = lead.empty() && relative && !playlist.failed &&
+                                passesAsciiThrough(converter_);
 
     std::string entry;
     for (const std::string& file : files) {
+        if (namesAsTheyAre && isPlainFileEntry(file)) {
+            ++playlist.entries;
+            playlist.buffer.append(file);
+            playlist.buffer.push_back('\r');
+            playlist.buffer.push_back('\n');
+            continue;
+        }
         // Most entries (a folder's own files in its own playlist) are the file's name itself.
         const bool asIs = lead.empty() && !(relative && needsDotSlash(file));
         if (!asIs) {
@@ -928,6 +938,16 @@ void Run::abandon(Playlist& playlist)
 
 void Run::finishIssues(std::uint64_t sequence, std::vector<ConversionIssue> issues)
 {
+    if (sequence == reportedSequence_ && finishedIssues_.empty()) {
+        // The usual case: the playlists complete in their order.
+        for (ConversionIssue& issue : issues) {
+            if (observer_)
+                observer_->conversionIssue(issue);
+            issues_.push_back(std::move(issue));
+        }
+        ++reportedSequence_;
+        return;
+    }
     finishedIssues_.emplace(sequence, std::move(issues));
     while (!finishedIssues_.empty() && finishedIssues_.begin()->first == reportedSequence_) {
         for (ConversionIssue& issue : finishedIssues_.begin()->second) {

@@ -68,5 +68,31 @@ TEST(EncodeEntries, AFailedConversionGivesAnEmptyEntry)
     EXPECT_EQ(issues, V{"a.mp3"});
 }
 
+TEST(PlainFileEntry, IsOnlyANameThatTheFullRulesWouldWriteUnchanged)
+{
+    // The quick case must never take a name that needs "./", another code page's bytes or a
+    // replaced line break.
+    const std::pair<std::string, bool> names[] = {
+        {"a.mp3", true},     {"a b.mp3", true},    {"a#b (1).mp3", true}, {"~x", true},
+        {"#1.mp3", false},   {" x.mp3", false},    {"\tx.mp3", false},    {"x:y.mp3", false},
+        {"a\rb.mp3", false}, {"a\nb.mp3", false},  {"Bj\xC3\xB6rk.mp3", false},
+        {"\x7F.mp3", false}, {"", false},
+    };
+    for (const auto& [name, plain] : names) {
+        EXPECT_EQ(isPlainFileEntry(name), plain) << name;
+        if (!plain)
+            continue;
+        EXPECT_FALSE(needsDotSlash(name)) << name;
+        for (const int page : {platform::CodePageConverter::Utf8, platform::CodePageConverter::Latin1,
+                               platform::CodePageConverter::Ascii, platform::CodePageConverter::Ansi}) {
+            const platform::CodePageConverter converter(page);
+            ASSERT_TRUE(passesAsciiThrough(converter));
+            std::string out, scratch;
+            EXPECT_TRUE(appendEncodedEntry(out, name, converter, scratch)) << name;
+            EXPECT_EQ(out, name);
+        }
+    }
+}
+
 } // namespace
 } // namespace zelvoni
