@@ -2,6 +2,7 @@
 // extensions, the playlist marker, INI section and key names.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace zelvoni::platform {
@@ -14,7 +15,15 @@ constexpr unsigned char asciiUpper(char c) noexcept
 }
 
 // True when the texts are equal if the case of the ASCII letters is ignored; every other byte
-// must be equal.
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept;
+// must be equal. Inline: it runs for every listed name, mostly against a short literal.
+constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiUpper(a[i]) != asciiUpper(b[i]))
+            return false;
+    return true;
+}
 
 } // namespace zelvoni::platform
