@@ -41,7 +41,7 @@ struct Task {
     // Output.
     enum class State { Queued, Running, Done } state = State::Queued;
     bool read = false;          // false when a stop came before a reader took it up
-    WalkFolder folder;          // name, path, depth and throughLink are input
+    WalkFolder folder;          // name, path, depth and what is known of links are input
     bool onDescentPath = false; // reached again through a link: not entered
     std::string failure;        // the system's reason why it could not be read; empty when it was
     std::string failurePath;    // what could not be read: the folder, or a file in it
