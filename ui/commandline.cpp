@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace zelvoni {
@@ -42,6 +43,25 @@ bool onlyAsksForText(int argc, char** argv)
             if (std::strcmp(argv[i], option) == 0)
                 return true;
     return false;
+}
+
+bool windowSystemNamed(int argc, char** argv)
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* value = std::getenv(variable); value && *value)
+            return true;
+    if (const char* session = std::getenv("XDG_SESSION_TYPE"); session && std::strcmp(session, "wayland") == 0)
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
+    return false;
+}
+
+QString noWindowSystemText()
+{
+    return QString("zelvoni: %1\n").arg(Texts::tr("no display to open the dialog on (DISPLAY is not set)")) +
+           Texts::tr("zelvoni-cli writes playlists without one: try 'zelvoni-cli --help'.") + '\n';
 }
 
 CommandLine parseCommandLine(const QStringList& arguments)

@@ -13,13 +13,14 @@
 int main(int argc, char** argv)
 {
     zelvoni::setApplicationFacts();
-    // --help and --version are answered without the window system, so they work without a
-    // display too.
+    // --help, --version and a bad command line are answered without the window system, so
+    // they work without a display too.
+    const bool windowed = !zelvoni::onlyAsksForText(argc, argv) && zelvoni::windowSystemNamed(argc, argv);
     std::unique_ptr<QCoreApplication> app;
-    if (zelvoni::onlyAsksForText(argc, argv))
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    else
+    if (windowed)
         app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     zelvoni::installTranslations(QLocale());
 
     const zelvoni::CommandLine command = zelvoni::parseCommandLine(app->arguments());
@@ -27,6 +28,10 @@ int main(int argc, char** argv)
         std::fputs(command.output.toLocal8Bit().constData(),
                    *command.exitCode == 0 ? stdout : stderr);
         return *command.exitCode;
+    }
+    if (!windowed) {
+        std::fputs(zelvoni::noWindowSystemText().toLocal8Bit().constData(), stderr);
+        return 1;
     }
     try {
         zelvoni::MainDialog dialog;

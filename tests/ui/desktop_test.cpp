@@ -205,5 +205,35 @@ TEST(CommandLineTest, TheProgramPrintsItsVersionAndHelp)
     }
 }
 
+// Without a window system the program still answers a bad command line as such, and says that
+// it has no display instead of ending in an abort inside Qt.
+TEST(CommandLineTest, WithoutADisplayTheProgramSaysSo)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+        environment.remove(variable);
+    environment.insert("LANG", "C");
+    environment.insert("LC_ALL", "C");
+    struct Case {
+        QStringList arguments;
+        int status;
+        const char* says;
+    };
+    for (const Case& c : {Case{{"--no-such-option"}, 64, "Try 'zelvoni --help'"},
+                          Case{{"a", "b"}, 64, "only one folder may be given"},
+                          Case{{}, 1, "zelvoni: no display to open the dialog on"},
+                          Case{{"/media/music"}, 1, "zelvoni-cli"}}) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(ZELVONI_GUI, c.arguments);
+        ASSERT_TRUE(program.waitForFinished(5000)) << c.says;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.says;
+        EXPECT_EQ(program.exitCode(), c.status) << c.says;
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_TRUE(err.contains(c.says)) << err.toStdString();
+        EXPECT_TRUE(program.readAllStandardOutput().isEmpty()) << c.says;
+    }
+}
+
 } // namespace
 } // namespace zelvoni

@@ -27,6 +27,14 @@
         <source>only one folder may be given</source>
         <translation>es kann nur ein Ordner angegeben werden</translation>
     </message>
+    <message>
+        <source>no display to open the dialog on (DISPLAY is not set)</source>
+        <translation>kein Bildschirm, auf dem sich das Fenster öffnen lässt (DISPLAY ist nicht gesetzt)</translation>
+    </message>
+    <message>
+        <source>zelvoni-cli writes playlists without one: try 'zelvoni-cli --help'.</source>
+        <translation>zelvoni-cli schreibt Wiedergabelisten auch ohne: mehr dazu mit »zelvoni-cli --help«.</translation>
+    </message>
 </context>
 <context>
     <name>RunReport</name>

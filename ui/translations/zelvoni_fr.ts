@@ -27,6 +27,14 @@
         <source>only one folder may be given</source>
         <translation>un seul dossier peut être indiqué</translation>
     </message>
+    <message>
+        <source>no display to open the dialog on (DISPLAY is not set)</source>
+        <translation>aucun écran où ouvrir la fenêtre (DISPLAY n’est pas défini)</translation>
+    </message>
+    <message>
+        <source>zelvoni-cli writes playlists without one: try 'zelvoni-cli --help'.</source>
+        <translation>zelvoni-cli écrit les listes de lecture sans écran : essayez « zelvoni-cli --help ».</translation>
+    </message>
 </context>
 <context>
     <name>RunReport</name>
