@@ -146,9 +146,19 @@ struct Playlist final : FolderWork {
 
 // What the observer is told, in the order a run on one thread would tell it, whichever thread
 // finished the work: an earlier playlist deleted, or a playlist written or not written.
+// An earlier playlist to delete on the thread that links its folder's playlists, before any of
+// them: so deletions run side by side, and in each folder before what the run writes there.
+struct Deletion {
+    std::shared_ptr<UniqueFd> folder; // kept open until it was tried
+    GeneratedPlaylist playlist;
+    bool deleted = false;
+    std::atomic<bool> done{false}; // it was tried; `deleted` tells how that went
+};
+
 struct Event {
     std::string deleted;                // the deleted playlist's path, or empty
     std::unique_ptr<Playlist> playlist; // once done
+    std::shared_ptr<Deletion> deletion; // for a deletion tried on another thread, once done
 };
 
 // One folder of the current descent path.
@@ -203,8 +213,10 @@ private:
 
     JobStatus prepareCustomFolder();
     bool startWriting();
-    void deleteIn(int dirFd, const platform::FolderIdentity& folderId, const std::string& folderPath,
-                  const std::vector<GeneratedPlaylist>& playlists);
+    void deleteIn(const std::shared_ptr<UniqueFd>& folder, const platform::FolderIdentity& folderId,
+                  const std::string& folderPath, const std::vector<GeneratedPlaylist>& playlists);
+    static bool deleteEarlier(int dirFd, const GeneratedPlaylist& playlist);
+    OrderedJobs::Key linkingKey(const FileId& folder) const;
     void cleanCustomFolder();
 
     std::unique_ptr<Playlist> openPlaylist(const Level& level);
@@ -401,7 +413,7 @@ bool Run::startWriting()
         }
         if (folder)
             if (const auto identity = platform::folderIdentity(folder->get()))
-                deleteIn(folder->get(), *identity, queued.path, queued.playlists);
+                deleteIn(folder, *identity, queued.path, queued.playlists);
     }
     queuedDeletions_.clear();
     if (toCustomFolder_ && settings_.delPrev && customFd_)
@@ -409,9 +421,10 @@ bool Run::startWriting()
     return true;
 }
 
-void Run::deleteIn(int dirFd, const platform::FolderIdentity& folderId,
+void Run::deleteIn(const std::shared_ptr<UniqueFd>& folder, const platform::FolderIdentity& folderId,
                    const std::string& folderPath, const std::vector<GeneratedPlaylist>& playlists)
 {
+    const int dirFd = folder->get();
     bool mayDelete = true;
     if (dryRun_)
         mayDelete = !folderWritable(dirFd);
@@ -421,19 +434,46 @@ void Run::deleteIn(int dirFd, const platform::FolderIdentity& folderId,
         std::string key = entryKey(folderId, playlist.name);
         if (freed_.count(key))
             continue; // the same folder, reached before through a link
-        if (!dryRun_) {
-            // The folder may have been read ahead of the run: what holds the name now must be
-            // the playlist that was read, not one this run wrote there since.
-            struct stat info {};
-            if (::fstatat(dirFd, playlist.name.c_str(), &info, 0) != 0 ||
-                static_cast<std::uint64_t>(info.st_dev) != playlist.device ||
-                static_cast<std::uint64_t>(info.st_ino) != playlist.inode ||
-                ::unlinkat(dirFd, playlist.name.c_str(), 0) != 0)
-                continue; // it stays, and is not counted
+        if (linking_) {
+            // Tried before anything the run links into that folder; counted once it went.
+            auto deletion = std::make_shared<Deletion>();
+            deletion->folder = folder;
+            deletion->playlist = playlist;
+            linking_->submit(linkingKey({folderId.device, folderId.inode}), [deletion] {
+                deletion->deleted = deleteEarlier(deletion->folder->get(), deletion->playlist);
+                deletion->folder.reset();
+                deletion->done.store(true, std::memory_order_release);
+            });
+            freed_.insert(std::move(key));
+            events_.push_back({joinPath(folderPath, playlist.name), nullptr, std::move(deletion)});
+            continue;
         }
+        if (!dryRun_ && !deleteEarlier(dirFd, playlist))
+            continue; // it stays, and is not counted
         freed_.insert(std::move(key));
-        events_.push_back({joinPath(folderPath, playlist.name), nullptr});
+        events_.push_back({joinPath(folderPath, playlist.name), nullptr, nullptr});
     }
+}
+
+// Deletes the earlier playlist from the folder open at `dirFd`. The folder may have been read
+// ahead of the run: what holds the name now must be the playlist that was read, not one this
+// run wrote there since.
+bool Run::deleteEarlier(int dirFd, const GeneratedPlaylist& playlist)
+{
+    struct stat info {};
+    return ::fstatat(dirFd, playlist.name.c_str(), &info, 0) == 0 &&
+           static_cast<std::uint64_t>(info.st_dev) == playlist.device &&
+           static_cast<std::uint64_t>(info.st_ino) == playlist.inode &&
+           ::unlinkat(dirFd, playlist.name.c_str(), 0) == 0;
+}
+
+// The linking threads take the jobs of one key in order. Playlists of one destination folder
+// share a key; only the individual folders destination spreads them over several.
+OrderedJobs::Key Run::linkingKey(const FileId& folder) const
+{
+    if (settings_.destType == static_cast<int>(DestinationType::IndividualFolders))
+        return {folder.device, folder.inode};
+    return {0, 0};
 }
 
 // Deletes the earlier playlists below the custom folder, walking it as the music folder is
@@ -445,7 +485,7 @@ void Run::cleanCustomFolder()
         explicit Cleaner(Run& run) : run_(run) {}
         bool enterFolder(WalkFolder& folder) override
         {
-            run_.deleteIn(folder.fd, {folder.device, folder.inode}, folder.path, folder.playlists);
+            run_.deleteIn(folder.handle, {folder.device, folder.inode}, folder.path, folder.playlists);
             return true;
         }
         void leaveFolder(WalkFolder&) override {}
@@ -488,7 +528,7 @@ bool Run::enterFolder(WalkFolder& folder)
 
     if (settings_.delPrev && !folder.playlists.empty()) {
         if (state_ == State::Writing) {
-            deleteIn(folder.fd, {folder.device, folder.inode}, folder.path, folder.playlists);
+            deleteIn(folder.handle, {folder.device, folder.inode}, folder.path, folder.playlists);
         } else if (state_ == State::Waiting) {
             QueuedDeletion queued{{}, folder.path, std::move(folder.playlists)};
             for (std::size_t i = 1; i < descent_.size(); ++i)
@@ -767,7 +807,7 @@ bool Run::decideName(Playlist& playlist, std::uint64_t& number)
 void Run::publish(std::unique_ptr<Playlist> owned, const FileId* ownFolder)
 {
     Playlist& playlist = *owned;
-    events_.push_back({{}, std::move(owned)});
+    events_.push_back({{}, std::move(owned), nullptr});
     if (!playlist.name.empty() && !reserved_.empty())
         reserved_.erase(joinPath(playlist.dirPath, playlist.name));
     if (playlist.written.inode != 0)
@@ -791,12 +831,7 @@ void Run::publish(std::unique_ptr<Playlist> owned, const FileId* ownFolder)
         link(playlist);
         return;
     }
-    // Playlists of one destination folder are linked one after another; only the individual
-    // folders destination spreads them over several.
-    OrderedJobs::Key key{0, 0};
-    if (settings_.destType == static_cast<int>(DestinationType::IndividualFolders))
-        key = {ownFolder->device, ownFolder->inode};
-    linking_->submit(key, [this, &playlist] { link(playlist); });
+    linking_->submit(linkingKey(*ownFolder), [this, &playlist] { link(playlist); });
 }
 
 // Publishes a folder's own playlist, or holds it back while the folder's own path, which comes
@@ -907,11 +942,15 @@ void Run::reportEvents()
             if (!event.playlist->done.load(std::memory_order_acquire))
                 return;
             report(*event.playlist);
+        } else if (!event.deletion || event.deletion->done.load(std::memory_order_acquire)) {
+            if (!event.deletion || event.deletion->deleted) {
+                phase(RunPhase::Deleting);
+                ++stats_.playlistsDeleted;
+                if (observer_)
+                    observer_->playlistDeleted(event.deleted);
+            }
         } else {
-            phase(RunPhase::Deleting);
-            ++stats_.playlistsDeleted;
-            if (observer_)
-                observer_->playlistDeleted(event.deleted);
+            return;
         }
         events_.pop_front();
     }
@@ -1016,11 +1055,14 @@ JobStatus Run::run(std::string* failure)
             linking_->dropPending(); // a stop: the playlists not yet linked never appear
         linking_->wait();
     }
-    for (Event& event : events_)
+    for (Event& event : events_) {
         if (event.playlist && !event.playlist->done.load(std::memory_order_acquire)) {
             abandon(*event.playlist);
             event.playlist.reset();
         }
+        if (event.deletion && !event.deletion->done.load(std::memory_order_acquire))
+            event.deleted.clear(); // dropped by the stop: the playlist stays
+    }
     std::erase_if(events_, [](const Event& event) { return event.deleted.empty() && !event.playlist; });
     reportEvents();
     for (auto it = descent_.rbegin(); it != descent_.rend(); ++it)

@@ -320,5 +320,66 @@ TEST_F(RunControlTest, AStopWhileReadersWriteAheadReportsEveryPlaylistOnDisk)
     EXPECT_EQ(static_cast<int>(recorder.actions().size()), onDisk);
 }
 
+// Earlier playlists are deleted by the threads that link, side by side: whenever a stop comes,
+// each deletion reported happened, and each earlier playlist not reported is still there.
+TEST_F(RunControlTest, AStopWhileDeletingOnManyThreadsReportsExactlyWhatIsGone)
+{
+    class StopAt : public Recorder {
+    public:
+        StopAt(std::string root, bool atDeletion) : Recorder(std::move(root)), atDeletion_(atDeletion) {}
+        void playlistDeleted(const std::string& path) override
+        {
+            Recorder::playlistDeleted(path);
+            if (atDeletion_)
+                stop.request_stop();
+        }
+        void playlistWritten(const std::string& path, std::int64_t entries) override
+        {
+            Recorder::playlistWritten(path, entries);
+            stop.request_stop();
+        }
+        std::stop_source stop;
+
+    private:
+        bool atDeletion_;
+    };
+    settings.destType = static_cast<int>(DestinationType::IndividualFolders);
+    settings.delPrev = true;
+    settings.threads = 8;
+    for (const bool atDeletion : {true, false}) {
+        const fs::path tree = music / (atDeletion ? "stop at a deletion" : "stop at a playlist");
+        settings.srcDir = tree.string();
+        for (int i = 0; i < 300; ++i) {
+            const fs::path folder = tree / ("f" + std::to_string(i / 30)) / ("CD" + std::to_string(i % 30));
+            writeFile(folder / "a.mp3");
+            writeFile(folder / "~old.m3u8", kHeader);
+        }
+        StopAt recorder(dir.path().string(), atDeletion);
+        // Reports follow the threads' work: rarely, the stop comes when all is done.
+        const JobStatus status = run(recorder, false, recorder.stop.get_token());
+        EXPECT_TRUE(status == JobStatus::Stopped || status == JobStatus::Ok) << static_cast<int>(status);
+        int oldLeft = 0, written = 0;
+        for (fs::recursive_directory_iterator it(tree), end; it != end; ++it) {
+            const std::string name = it->path().filename().string();
+            if (fs::is_directory(it->status()) || name == "a.mp3")
+                continue;
+            if (name == "~old.m3u8")
+                ++oldLeft;
+            else if (name.starts_with("~CD") && name.ends_with(".m3u8"))
+                ++written;
+            else
+                ADD_FAILURE() << "left behind: " << it->path();
+        }
+        EXPECT_GE(stats.playlistsDeleted, 1) << atDeletion;
+        EXPECT_EQ(stats.playlistsDeleted, 300 - oldLeft) << atDeletion;
+        EXPECT_EQ(stats.playlistsCreated, written) << atDeletion;
+        for (const std::string& action : recorder.actions()) {
+            if (action.starts_with("deleted ")) {
+                EXPECT_FALSE(fs::exists(dir / action.substr(8))) << action;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace zelvoni
