@@ -136,6 +136,7 @@ struct Playlist final : FolderWork {
     std::int64_t entries = 0;
     std::vector<ConversionIssue> issues;
     FileId written{0, 0};          // the file's identity, known when earlier playlists are deleted
+    bool lateFile = false; // its file is created once its bytes outgrow the buffer, or when linked
     std::atomic<bool> done{false}; // its name is decided (and its file linked in)
 
     bool doneWithFolder() const override { return done.load(std::memory_order_relaxed); }
@@ -167,6 +168,7 @@ struct Level {
     std::string sub; // below the music folder: "" for the music folder, then "rock", "rock/live"
     std::string path;
     int fd = -1;
+    std::shared_ptr<UniqueFd> handle; // the owner of `fd`
     std::unique_ptr<Playlist> playlist;
 };
 
@@ -192,7 +194,9 @@ public:
           ownPathFirst_(settings.destType ==
                             static_cast<int>(DestinationType::IndividualFolders) &&
                         !settings.recurse),
-          readersLink_(ownPathFirst_ && !dryRun_ && !settings.delPrev)
+          readersLink_(ownPathFirst_ && !dryRun_ && !settings.delPrev),
+          formedLinkAside_(settings.recurse && !dryRun_ && !settings.delPrev &&
+                           settings.destType == static_cast<int>(DestinationType::IndividualFolders))
     {
     }
 
@@ -272,6 +276,13 @@ private:
     // folder's own playlist, and the thread that read the folder links it at once.
     const bool ownPathFirst_;
     const bool readersLink_; // and so they do, in a real run that deletes nothing
+    // With subfolders included, the walk forms each folder's playlist in memory while it walks
+    // the folder's subtree; in the individual folders destination the linking threads then
+    // create, write and link it, in its own folder, side by side with those of other folders.
+    // A playlist that outgrows its buffer gets its file on the walk. Not when earlier playlists
+    // are deleted: the walk must know the identity of each file the run wrote before it reads
+    // the next folder.
+    const bool formedLinkAside_;
 
     std::shared_ptr<UniqueFd> rootFd_;
     State state_ = State::Waiting;
@@ -523,6 +534,7 @@ bool Run::enterFolder(WalkFolder& folder)
                                                 : descent_.back().sub + "/" + folder.name;
     level.path = folder.path;
     level.fd = folder.fd;
+    level.handle = folder.handle;
     descent_.push_back(std::move(level));
     Level& current = descent_.back();
 
@@ -587,11 +599,13 @@ void Run::readBeforeStop(WalkFolder& folder)
     publish(std::move(playlist), &id);
 }
 
-void Run::leaveFolder(WalkFolder&)
+void Run::leaveFolder(WalkFolder& folder)
 {
     Level& level = descent_.back();
-    if (level.playlist)
-        publish(std::move(level.playlist), nullptr);
+    if (level.playlist) {
+        const FileId id{folder.device, folder.inode};
+        publish(std::move(level.playlist), formedLinkAside_ ? &id : nullptr);
+    }
     descent_.pop_back();
     reportEvents();
 }
@@ -697,6 +711,11 @@ std::unique_ptr<Playlist> Run::openPlaylist(const Level& level)
         next = number + 1;
         reserved_.insert(joinPath(playlist->dirPath, playlist->name));
     }
+    if (linking_ && formedLinkAside_) {
+        playlist->dirHandle = level.handle;
+        playlist->lateFile = true;
+        return playlist;
+    }
     createFile(*playlist);
     return playlist;
 }
@@ -756,8 +775,11 @@ void Run::addFiles(Playlist& playlist, const std::string& folderSub,
             playlist.issues.push_back(text);
         playlist.buffer.append("\r\n");
     }
-    if (playlist.buffer.size() >= kWriteChunk)
+    if (playlist.buffer.size() >= kWriteChunk) {
+        if (playlist.lateFile && !playlist.file)
+            createFile(playlist);
         flush(playlist);
+    }
 }
 
 void Run::flush(Playlist& playlist) const
@@ -866,6 +888,8 @@ void Run::reachedByOwnPath(const FileId& folder)
 
 void Run::link(Playlist& playlist)
 {
+    if (playlist.lateFile && !playlist.file)
+        createFile(playlist);
     flush(playlist);
     if (!playlist.failed) {
         std::uint64_t first = 1;
@@ -1022,7 +1046,7 @@ JobStatus Run::run(std::string* failure)
     options.threads = effectiveThreads(settings_.threads);
     options.stop = control_.stop;
     customFdForReaders_ = customFd_.get();
-    if (!dryRun_ && !settings_.recurse && options.threads > 1)
+    if (!dryRun_ && (!settings_.recurse || formedLinkAside_) && options.threads > 1)
         linking_ = std::make_unique<OrderedJobs>(options.threads - 1, 64);
     if (!settings_.recurse)
         options.prepare = [this](const WalkFolder& folder) { return prepare(folder); };

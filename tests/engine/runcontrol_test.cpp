@@ -320,6 +320,79 @@ TEST_F(RunControlTest, AStopWhileReadersWriteAheadReportsEveryPlaylistOnDisk)
     EXPECT_EQ(static_cast<int>(recorder.actions().size()), onDisk);
 }
 
+// With subfolders included the walk forms each playlist and, with several threads, the linking
+// threads create, write and link it: the playlists, their names and what the observer hears are
+// those of a run on one thread, and of a dry run. A playlist too big for its buffer gets its
+// file on the way.
+TEST_F(RunControlTest, WithSubfoldersIncludedManyThreadsWriteWhatOneWrites)
+{
+    writeFile(music / "Z/Live/a.mp3");
+    writeFile(music / "Z/Live/Disc 2/b.mp3");
+    fs::create_directories(music / "A");
+    fs::create_directory_symlink("../Z/Live", music / "A/Live");
+    for (int i = 0; i < 400; ++i) // over 80 KB of entries in ~Long and ~music
+        writeFile(music / "Long" / (std::string(200, 'x') + std::to_string(i) + ".mp3"));
+    settings.destType = static_cast<int>(DestinationType::IndividualFolders);
+    settings.recurse = true;
+    std::vector<std::vector<std::string>> heard;
+    std::vector<std::map<std::string, std::string>> written;
+    for (const unsigned threads : {1u, 8u}) {
+        std::vector<fs::path> earlier;
+        for (fs::recursive_directory_iterator it(music), end; it != end; ++it)
+            if (it->path().extension() == ".m3u8")
+                earlier.push_back(it->path());
+        for (const fs::path& playlist : earlier)
+            fs::remove(playlist);
+        settings.threads = threads;
+        Recorder preview(dir.path().string());
+        ASSERT_EQ(run(preview, true), JobStatus::Ok) << threads;
+        Recorder recorder(dir.path().string());
+        ASSERT_EQ(run(recorder), JobStatus::Ok) << threads;
+        EXPECT_EQ(preview.actions(), recorder.actions()) << threads;
+        heard.push_back(recorder.actions());
+        written.push_back(snapshot(music));
+    }
+    EXPECT_EQ(heard[0], heard[1]);
+    EXPECT_EQ(written[0], written[1]);
+    EXPECT_EQ(stats.playlistsCreated, 8);
+    // The alias is left first; both playlists land in Z/Live.
+    EXPECT_EQ(test::namesIn(music / "Z/Live"),
+              (std::vector<std::string>{"Disc 2", "a.mp3", "~Live (2).m3u8", "~Live.m3u8"}));
+    EXPECT_EQ(readFile(music / "Z/Live/~Live.m3u8"), kHeader + "a.mp3\r\nDisc 2/b.mp3\r\n");
+    const std::string longList = readFile(music / "Long/~Long.m3u8");
+    EXPECT_EQ(std::count(longList.begin(), longList.end(), '\n'), 402);
+}
+
+// After a stop, each playlist on disk is complete and reported, whichever thread linked it.
+TEST_F(RunControlTest, WithSubfoldersIncludedAStopReportsEveryPlaylistOnDisk)
+{
+    for (int i = 0; i < 300; ++i)
+        writeFile(music / ("f" + std::to_string(i / 30)) / ("CD" + std::to_string(i % 30)) / "a.mp3");
+    settings.destType = static_cast<int>(DestinationType::IndividualFolders);
+    settings.recurse = true;
+    settings.threads = 8;
+    StopAfterFirst recorder(dir.path().string());
+    const JobStatus status = run(recorder, false, recorder.stop.get_token());
+    EXPECT_TRUE(status == JobStatus::Stopped || status == JobStatus::Ok) << static_cast<int>(status);
+    std::vector<std::string> onDisk;
+    for (fs::recursive_directory_iterator it(music), end; it != end; ++it) {
+        const std::string name = it->path().filename().string();
+        if (fs::is_regular_file(it->status()) && name != "a.mp3") {
+            EXPECT_TRUE(name.ends_with(".m3u8")) << it->path();
+            EXPECT_EQ(readFile(it->path()).rfind(kHeader, 0), 0u) << it->path();
+            onDisk.push_back("wrote " + fs::relative(it->path(), dir.path()).string());
+        }
+    }
+    EXPECT_GE(onDisk.size(), 1u);
+    EXPECT_EQ(stats.playlistsCreated, static_cast<int>(onDisk.size()));
+    std::vector<std::string> reported;
+    for (const std::string& action : recorder.actions())
+        reported.push_back(action.substr(0, action.rfind(' ')));
+    std::sort(onDisk.begin(), onDisk.end());
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(reported, onDisk);
+}
+
 // Earlier playlists are deleted by the threads that link, side by side: whenever a stop comes,
 // each deletion reported happened, and each earlier playlist not reported is still there.
 TEST_F(RunControlTest, AStopWhileDeletingOnManyThreadsReportsExactlyWhatIsGone)
