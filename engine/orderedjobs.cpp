@@ -85,8 +85,10 @@ void OrderedJobs::work()
         --sleeping_;
         if (quit_)
             return;
-        const Key key = ready_.back();
-        ready_.pop_back();
+        // The key that became ready first: the run reports in its own order, so the jobs given
+        // first are wanted first.
+        const Key key = ready_.front();
+        ready_.pop_front();
         auto queue = queues_.find(key);
         std::function<void()> job = std::move(queue->second.front());
         queue->second.pop_front();

@@ -43,7 +43,7 @@ private:
     std::mutex mutex_;
     std::condition_variable work_, idle_;
     std::map<Key, std::deque<std::function<void()>>> queues_; // keys with jobs waiting
-    std::vector<Key> ready_;  // keys with jobs waiting and none running
+    std::deque<Key> ready_;   // keys with jobs waiting and none running, oldest first
     std::map<Key, bool> running_;
     std::size_t unfinished_ = 0;
     std::size_t sleeping_ = 0; // threads waiting for work
