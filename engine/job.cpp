@@ -195,7 +195,7 @@ public:
                             static_cast<int>(DestinationType::IndividualFolders) &&
                         !settings.recurse),
           readersLink_(ownPathFirst_ && !dryRun_ && !settings.delPrev),
-          formedLinkAside_(settings.recurse && !dryRun_ && !settings.delPrev &&
+          formedLinkAside_(settings.recurse && !dryRun_ &&
                            settings.destType == static_cast<int>(DestinationType::IndividualFolders))
     {
     }
@@ -279,9 +279,7 @@ private:
     // With subfolders included, the walk forms each folder's playlist in memory while it walks
     // the folder's subtree; in the individual folders destination the linking threads then
     // create, write and link it, in its own folder, side by side with those of other folders.
-    // A playlist that outgrows its buffer gets its file on the walk. Not when earlier playlists
-    // are deleted: the walk must know the identity of each file the run wrote before it reads
-    // the next folder.
+    // A playlist that outgrows its buffer gets its file on the walk.
     const bool formedLinkAside_;
 
     std::shared_ptr<UniqueFd> rootFd_;
@@ -298,7 +296,20 @@ private:
 
     std::vector<Level> descent_;
     std::vector<QueuedDeletion> queuedDeletions_;
-    std::unordered_set<FileId, FileIdHash> written_; // this run's playlists, never deleted by it
+    // This run's playlists, never deleted by it. A file created on a linking thread is added
+    // there before it is linked in, so a listing that shows it comes after.
+    std::unordered_set<FileId, FileIdHash> written_;
+    std::mutex writtenLock_;
+    bool wroteThis(const GeneratedPlaylist& playlist)
+    {
+        const std::lock_guard lock(writtenLock_);
+        return written_.count({playlist.device, playlist.inode}) != 0;
+    }
+    void wrote(const FileId& file)
+    {
+        const std::lock_guard lock(writtenLock_);
+        written_.insert(file);
+    }
 
     // Per wanted playlist path, the first variant this run has not taken yet: many folders of
     // one name ("CD1") would otherwise try every number taken before them again.
@@ -440,7 +451,7 @@ void Run::deleteIn(const std::shared_ptr<UniqueFd>& folder, const platform::Fold
     if (dryRun_)
         mayDelete = !folderWritable(dirFd);
     for (const GeneratedPlaylist& playlist : playlists) {
-        if (written_.count({playlist.device, playlist.inode}) || !mayDelete)
+        if (!mayDelete || wroteThis(playlist))
             continue;
         std::string key = entryKey(folderId, playlist.name);
         if (freed_.count(key))
@@ -833,7 +844,7 @@ void Run::publish(std::unique_ptr<Playlist> owned, const FileId* ownFolder)
     if (!playlist.name.empty() && !reserved_.empty())
         reserved_.erase(joinPath(playlist.dirPath, playlist.name));
     if (playlist.written.inode != 0)
-        written_.insert(playlist.written); // never taken for an earlier run's playlist
+        wrote(playlist.written); // never taken for an earlier run's playlist
     if (dryRun_) {
         flush(playlist);
         if (!playlist.failed) {
@@ -888,8 +899,11 @@ void Run::reachedByOwnPath(const FileId& folder)
 
 void Run::link(Playlist& playlist)
 {
-    if (playlist.lateFile && !playlist.file)
+    if (playlist.lateFile && !playlist.file) {
         createFile(playlist);
+        if (playlist.written.inode != 0)
+            wrote(playlist.written);
+    }
     flush(playlist);
     if (!playlist.failed) {
         std::uint64_t first = 1;

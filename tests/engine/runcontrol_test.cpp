@@ -363,6 +363,44 @@ TEST_F(RunControlTest, WithSubfoldersIncludedManyThreadsWriteWhatOneWrites)
     EXPECT_EQ(std::count(longList.begin(), longList.end(), '\n'), 402);
 }
 
+// Replacing the playlists of earlier runs in a folder the walk reaches twice (its own path and a
+// link): the playlists a linking thread has just written there are never taken for earlier ones.
+TEST_F(RunControlTest, WithSubfoldersIncludedManyThreadsReplaceEarlierPlaylistsAsOneDoes)
+{
+    writeFile(music / "Z/Y/X/Live/a.mp3");
+    writeFile(music / "Z/Y/X/Live/Disc 2/b.mp3");
+    writeFile(music / "Z/c.mp3");
+    fs::create_directories(music / "A");
+    fs::create_directory_symlink("../Z/Y/X/Live", music / "A/Live");
+    // Enough folders between the two, and Z/Y/X/Live deep enough, that the readers mostly read
+    // it after A/Live's playlists are linked into it.
+    for (int i = 0; i < 200; ++i)
+        writeFile(music / "M" / std::to_string(i) / "d.mp3");
+    settings.destType = static_cast<int>(DestinationType::IndividualFolders);
+    settings.recurse = true;
+    settings.delPrev = true;
+    settings.threads = 1;
+    Recorder first(dir.path().string());
+    ASSERT_EQ(run(first), JobStatus::Ok);
+    const auto written = snapshot(music);
+    Recorder again(dir.path().string());
+    ASSERT_EQ(run(again), JobStatus::Ok);
+    EXPECT_EQ(snapshot(music), written);
+    EXPECT_EQ(stats.playlistsDeleted, stats.playlistsCreated);
+    // Even rounds start without earlier playlists: then every playlist the run lists is its own.
+    settings.threads = 8;
+    for (int round = 0; round < 10; ++round) {
+        if (round % 2 == 0)
+            for (const auto& [path, content] : written)
+                if (path.ends_with(".m3u8"))
+                    fs::remove(path);
+        Recorder recorder(dir.path().string());
+        ASSERT_EQ(run(recorder), JobStatus::Ok);
+        EXPECT_EQ(recorder.actions(), (round % 2 == 0 ? first : again).actions()) << round;
+        EXPECT_EQ(snapshot(music), written) << round;
+    }
+}
+
 // After a stop, each playlist on disk is complete and reported, whichever thread linked it.
 TEST_F(RunControlTest, WithSubfoldersIncludedAStopReportsEveryPlaylistOnDisk)
 {
