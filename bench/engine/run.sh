@@ -131,6 +131,8 @@ if [[ $what == speed || $what == all ]]; then
   compare "delete previous, one thread" keep "-t 1 -d" "--jobs 1 --delete-previous"
   compare "plain, default threads vs 8" fresh "-t 8" ""
   compare "plain, default threads vs 1" fresh "-t 1" ""
+  compare "subfolders, default threads vs 8" fresh "-t 8 -r" "--recurse"
+  compare "delete previous, default threads vs 8" keep "-t 8 -d" "--delete-previous"
 fi
 if [[ $what == tags || $what == all ]]; then
   tagged="$cache/tagged"
