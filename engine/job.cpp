@@ -145,8 +145,6 @@ struct Playlist final : FolderWork {
     std::string wantedPath() const { return joinPath(dirPath, wanted); }
 };
 
-// What the observer is told, in the order a run on one thread would tell it, whichever thread
-// finished the work: an earlier playlist deleted, or a playlist written or not written.
 // An earlier playlist to delete on the thread that links its folder's playlists, before any of
 // them: so deletions run side by side, and in each folder before what the run writes there.
 struct Deletion {
@@ -156,6 +154,8 @@ struct Deletion {
     std::atomic<bool> done{false}; // it was tried; `deleted` tells how that went
 };
 
+// What the observer is told, in the order a run on one thread would tell it, whichever thread
+// finished the work: an earlier playlist deleted, or a playlist written or not written.
 struct Event {
     std::string deleted;                // the deleted playlist's path, or empty
     std::unique_ptr<Playlist> playlist; // once done
@@ -457,7 +457,8 @@ void Run::deleteIn(const std::shared_ptr<UniqueFd>& folder, const platform::Fold
         if (freed_.count(key))
             continue; // the same folder, reached before through a link
         if (linking_) {
-            // Tried before anything the run links into that folder; counted once it went.
+            // Tried before anything the run links into that folder, and counted once it went.
+            // A later visit of the folder (through a link) leaves the name to this deletion.
             auto deletion = std::make_shared<Deletion>();
             deletion->folder = folder;
             deletion->playlist = playlist;
