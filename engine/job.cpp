@@ -137,6 +137,7 @@ struct Playlist final : FolderWork {
     std::vector<ConversionIssue> issues;
     FileId written{0, 0};          // the file's identity, known when earlier playlists are deleted
     bool lateFile = false; // its file is created once its bytes outgrow the buffer, or when linked
+    std::string reservedPath; // the name decided ahead and held for it until it is linked
     std::atomic<bool> done{false}; // its name is decided (and its file linked in)
 
     bool doneWithFolder() const override { return done.load(std::memory_order_relaxed); }
@@ -195,8 +196,9 @@ public:
                             static_cast<int>(DestinationType::IndividualFolders) &&
                         !settings.recurse),
           readersLink_(ownPathFirst_ && !dryRun_ && !settings.delPrev),
-          formedLinkAside_(settings.recurse && !dryRun_ &&
-                           settings.destType == static_cast<int>(DestinationType::IndividualFolders))
+          formedLinkAside_(settings.recurse && !dryRun_),
+          walkDecidesNames_(settings.recurse &&
+                            settings.destType != static_cast<int>(DestinationType::IndividualFolders))
     {
     }
 
@@ -220,7 +222,7 @@ private:
     void deleteIn(const std::shared_ptr<UniqueFd>& folder, const platform::FolderIdentity& folderId,
                   const std::string& folderPath, const std::vector<GeneratedPlaylist>& playlists);
     static bool deleteEarlier(int dirFd, const GeneratedPlaylist& playlist);
-    OrderedJobs::Key linkingKey(const FileId& folder) const;
+    OrderedJobs::Key linkingKey(const FileId& folder, const Playlist* playlist = nullptr) const;
     void cleanCustomFolder();
 
     std::unique_ptr<Playlist> openPlaylist(const Level& level);
@@ -237,7 +239,9 @@ private:
     void reachedByOwnPath(const FileId& folder);
     void publish(std::unique_ptr<Playlist> playlist, const FileId* ownFolder);
     void link(Playlist& playlist);
-    std::uint64_t& variantCounter(const Playlist& playlist, std::uint64_t& first);
+    std::uint64_t nextVariant(const Playlist& playlist);
+    void variantTaken(const Playlist& playlist, std::uint64_t number);
+    bool isReserved(const std::string& path);
     void report(Playlist& playlist);
     void reportEvents();
     static void fail(Playlist& playlist, std::string path, std::string reason);
@@ -277,10 +281,14 @@ private:
     const bool ownPathFirst_;
     const bool readersLink_; // and so they do, in a real run that deletes nothing
     // With subfolders included, the walk forms each folder's playlist in memory while it walks
-    // the folder's subtree; in the individual folders destination the linking threads then
-    // create, write and link it, in its own folder, side by side with those of other folders.
-    // A playlist that outgrows its buffer gets its file on the walk.
+    // the folder's subtree; the linking threads then create, write and link it (in the
+    // individual folders destination side by side with those of other folders). A playlist that
+    // outgrows its buffer gets its file on the walk.
     const bool formedLinkAside_;
+    // With subfolders included, a playlist saved in the source or the custom folder gets its
+    // name when the walk enters its folder, in pre-order. The walk then deletes the earlier
+    // playlists itself, so that it decides against what the disk holds after them.
+    const bool walkDecidesNames_;
 
     std::shared_ptr<UniqueFd> rootFd_;
     State state_ = State::Waiting;
@@ -314,7 +322,8 @@ private:
     // Per wanted playlist path, the first variant this run has not taken yet: many folders of
     // one name ("CD1") would otherwise try every number taken before them again.
     std::unordered_map<std::string, std::uint64_t> nextVariant_;
-    // Names decided for playlists still being formed; no other playlist may take them.
+    // Names decided for playlists still being formed or not linked yet; no other playlist may
+    // take them.
     std::unordered_set<std::string> reserved_;
     // Earlier playlists deleted (in a dry run: that would be), by entryKey, so that a folder
     // reached twice is not cleaned twice. In a dry run also the names the run would have taken.
@@ -335,7 +344,7 @@ private:
     std::vector<Deferred> deferred_;
 
     std::deque<Event> events_;
-    std::mutex numbering_; // nextVariant_ while playlists are linked on several threads
+    std::mutex numbering_; // nextVariant_ and reserved_ while playlists are linked on several threads
     std::unique_ptr<OrderedJobs> linking_;
 };
 
@@ -456,7 +465,7 @@ void Run::deleteIn(const std::shared_ptr<UniqueFd>& folder, const platform::Fold
         std::string key = entryKey(folderId, playlist.name);
         if (freed_.count(key))
             continue; // the same folder, reached before through a link
-        if (linking_) {
+        if (linking_ && !walkDecidesNames_) {
             // Tried before anything the run links into that folder, and counted once it went.
             // A later visit of the folder (through a link) leaves the name to this deletion.
             auto deletion = std::make_shared<Deletion>();
@@ -491,9 +500,14 @@ bool Run::deleteEarlier(int dirFd, const GeneratedPlaylist& playlist)
 }
 
 // The linking threads take the jobs of one key in order. Playlists of one destination folder
-// share a key; only the individual folders destination spreads them over several.
-OrderedJobs::Key Run::linkingKey(const FileId& folder) const
+// share a key, so that their names come out as on one thread; only the individual folders
+// destination spreads them over several. A playlist whose name was decided ahead (in the source
+// or the custom folder, where the run's other jobs share the key {0, 0}) needs no order and
+// gets a key of its own.
+OrderedJobs::Key Run::linkingKey(const FileId& folder, const Playlist* playlist) const
 {
+    if (playlist && !playlist->reservedPath.empty())
+        return {0, playlist->sequence + 1};
     if (settings_.destType == static_cast<int>(DestinationType::IndividualFolders))
         return {folder.device, folder.inode};
     return {0, 0};
@@ -713,18 +727,18 @@ std::unique_ptr<Playlist> Run::openPlaylist(const Level& level)
     // pre-order, so that a subfolder finishing first cannot take it. In its own folder no
     // subfolder's playlist can land (a folder is never entered twice on one descent), so there
     // the name is left to the linking, as for any folder's own playlist.
-    const bool ownFolder =
-        settings_.destType == static_cast<int>(DestinationType::IndividualFolders);
-    if (!playlist->failed && settings_.recurse && !ownFolder) {
-        std::uint64_t& next = nextVariant_.try_emplace(playlist->wantedPath(), 1).first->second;
-        auto number = next;
+    if (!playlist->failed && walkDecidesNames_) {
+        std::uint64_t number = nextVariant(*playlist);
         if (!decideName(*playlist, number))
             return playlist;
-        next = number + 1;
-        reserved_.insert(joinPath(playlist->dirPath, playlist->name));
+        variantTaken(*playlist, number);
+        playlist->reservedPath = joinPath(playlist->dirPath, playlist->name);
+        const std::lock_guard lock(numbering_);
+        reserved_.insert(playlist->reservedPath);
     }
     if (linking_ && formedLinkAside_) {
-        playlist->dirHandle = level.handle;
+        if (settings_.destType == static_cast<int>(DestinationType::IndividualFolders))
+            playlist->dirHandle = level.handle;
         playlist->lateFile = true;
         return playlist;
     }
@@ -812,7 +826,7 @@ bool Run::decideName(Playlist& playlist, std::uint64_t& number)
     for (;; ++number) {
         std::string candidate = numberedName(playlist.wanted, number);
         const std::string path = joinPath(playlist.dirPath, candidate);
-        if (reserved_.count(path))
+        if (isReserved(path))
             continue;
         bool exists = false;
         if (playlist.dirFd >= 0) {
@@ -842,17 +856,16 @@ void Run::publish(std::unique_ptr<Playlist> owned, const FileId* ownFolder)
 {
     Playlist& playlist = *owned;
     events_.push_back({{}, std::move(owned), nullptr});
-    if (!playlist.name.empty() && !reserved_.empty())
-        reserved_.erase(joinPath(playlist.dirPath, playlist.name));
     if (playlist.written.inode != 0)
         wrote(playlist.written); // never taken for an earlier run's playlist
     if (dryRun_) {
+        if (!playlist.reservedPath.empty())
+            reserved_.erase(playlist.reservedPath);
         flush(playlist);
         if (!playlist.failed) {
-            std::uint64_t first = 1;
-            std::uint64_t& next = variantCounter(playlist, first);
-            if (playlist.name.empty() && decideName(playlist, next))
-                ++next;
+            std::uint64_t number = nextVariant(playlist);
+            if (playlist.name.empty() && decideName(playlist, number))
+                variantTaken(playlist, number);
             if (!playlist.failed)
                 taken_.insert(entryKey(playlist.dirFd, playlist.dirPath, playlist.name));
         }
@@ -865,7 +878,7 @@ void Run::publish(std::unique_ptr<Playlist> owned, const FileId* ownFolder)
         link(playlist);
         return;
     }
-    linking_->submit(linkingKey(*ownFolder), [this, &playlist] { link(playlist); });
+    linking_->submit(linkingKey(*ownFolder, &playlist), [this, &playlist] { link(playlist); });
 }
 
 // Publishes a folder's own playlist, or holds it back while the folder's own path, which comes
@@ -907,25 +920,22 @@ void Run::link(Playlist& playlist)
     }
     flush(playlist);
     if (!playlist.failed) {
-        std::uint64_t first = 1;
-        std::uint64_t* next = &variantCounter(playlist, first);
         // A name decided before (a playlist formed over its subfolders) is tried as it is;
         // otherwise the numbering starts at the first variant this run has not taken.
         bool decided = !playlist.name.empty();
-        std::uint64_t number = *next;
+        std::uint64_t number = decided ? 0 : nextVariant(playlist);
         for (;;) {
             if (!decided) {
-                // Held by a playlist still being formed: never tried on disk.
-                while (settings_.recurse && !reserved_.empty() &&
-                       reserved_.count(
-                           joinPath(playlist.dirPath, numberedName(playlist.wanted, number))))
+                // Held by another playlist of the run: never tried on disk.
+                while (settings_.recurse &&
+                       isReserved(joinPath(playlist.dirPath, numberedName(playlist.wanted, number))))
                     ++number;
                 playlist.name = numberedName(playlist.wanted, number);
             }
             const auto error = playlist.file.publish(playlist.name.c_str());
             if (!error) {
                 if (!decided)
-                    *next = number + 1;
+                    variantTaken(playlist, number);
                 break;
             }
             if (error != boost::system::errc::file_exists) {
@@ -933,9 +943,14 @@ void Run::link(Playlist& playlist)
                 break;
             }
             // Taken since the name was chosen: the search goes on with the next number.
-            number = decided ? *next : number + 1;
+            number = decided ? nextVariant(playlist) : number + 1;
             decided = false;
         }
+    }
+    if (!playlist.reservedPath.empty()) {
+        // Linked or failed: from now on the disk tells whether the name is taken.
+        const std::lock_guard lock(numbering_);
+        reserved_.erase(playlist.reservedPath);
     }
     playlist.file.discard();
     std::string().swap(playlist.buffer);
@@ -944,14 +959,30 @@ void Run::link(Playlist& playlist)
 }
 
 // The first variant of the playlist's name this run has not taken. In the individual folders
-// destination each folder's playlist is the only one of its path, so `first` serves and no
+// destination each folder's playlist is the only one of its path, so that is the first and no
 // memory of the path is kept.
-std::uint64_t& Run::variantCounter(const Playlist& playlist, std::uint64_t& first)
+std::uint64_t Run::nextVariant(const Playlist& playlist)
 {
     if (settings_.destType == static_cast<int>(DestinationType::IndividualFolders))
-        return first;
+        return 1;
     const std::lock_guard lock(numbering_);
     return nextVariant_.try_emplace(playlist.wantedPath(), 1).first->second;
+}
+
+// The run has taken variant `number` of the playlist's name.
+void Run::variantTaken(const Playlist& playlist, std::uint64_t number)
+{
+    if (settings_.destType == static_cast<int>(DestinationType::IndividualFolders))
+        return;
+    const std::lock_guard lock(numbering_);
+    std::uint64_t& next = nextVariant_.try_emplace(playlist.wantedPath(), 1).first->second;
+    next = std::max(next, number + 1);
+}
+
+bool Run::isReserved(const std::string& path)
+{
+    const std::lock_guard lock(numbering_);
+    return reserved_.count(path) != 0;
 }
 
 void Run::report(Playlist& playlist)

@@ -401,6 +401,60 @@ TEST_F(RunControlTest, WithSubfoldersIncludedManyThreadsReplaceEarlierPlaylistsA
     }
 }
 
+// In the source and the custom folder every playlist of a run with subfolders included lands in
+// one folder, named in pre-order as the walk enters its folder; with several threads they are
+// linked in any order, and still named, written and reported as on one thread.
+TEST_F(RunControlTest, InTheSourceAndCustomFoldersManyThreadsNameAsOneDoes)
+{
+    const auto makeTree = [](const fs::path& root) {
+        for (int i = 0; i < 60; ++i) // folders of three names, many of each
+            writeFile(root / "music" / ("f" + std::to_string(i / 6)) / ("CD" + std::to_string(i % 3)) /
+                      ("g" + std::to_string(i % 2)) / "a.mp3");
+        // Folders whose own names are what others' numbered names become.
+        writeFile(root / "music/f9/CD0 (2)/a.mp3");
+        writeFile(root / "music/f8/CD2 (3)/a.mp3");
+        writeFile(root / "music/~CD1.m3u8", kHeader);                 // an earlier one
+        writeFile(root / "music/~CD1 (2).m3u8", "#EXTM3U\r\nmine\r\n"); // the user's
+    };
+    // Each playlist by its path below `root`, with `root` taken out of its absolute entries.
+    const auto playlists = [](const fs::path& root) {
+        std::map<std::string, std::string> found;
+        for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
+            if (it->path().extension() != ".m3u8")
+                continue;
+            std::string content = readFile(it->path());
+            for (std::size_t at; (at = content.find(root.string())) != std::string::npos;)
+                content.replace(at, root.string().size(), "ROOT");
+            found[fs::relative(it->path(), root).string()] = std::move(content);
+        }
+        return found;
+    };
+    settings.recurse = true;
+    for (const auto destination : {DestinationType::SourceFolder, DestinationType::CustomFolder}) {
+        for (const bool deletes : {false, true}) {
+            std::vector<std::vector<std::string>> heard;
+            std::vector<std::map<std::string, std::string>> written;
+            for (const unsigned threads : {1u, 8u}) {
+                const fs::path root = dir / (std::to_string(static_cast<int>(destination)) +
+                                             (deletes ? "d" : "") + "-" + std::to_string(threads));
+                makeTree(root);
+                settings.srcDir = (root / "music").string();
+                settings.destType = static_cast<int>(destination);
+                settings.custDest = (root / "lists").string();
+                settings.delPrev = deletes;
+                settings.threads = threads;
+                Recorder recorder(root.string());
+                ASSERT_EQ(run(recorder), JobStatus::Ok) << threads;
+                heard.push_back(recorder.actions());
+                written.push_back(playlists(root));
+            }
+            EXPECT_EQ(heard[0], heard[1]) << static_cast<int>(destination) << deletes;
+            EXPECT_EQ(written[0], written[1]) << static_cast<int>(destination) << deletes;
+            EXPECT_EQ(stats.playlistsCreated, 10 + 30 + 60 + 2 + 1) << static_cast<int>(destination) << deletes;
+        }
+    }
+}
+
 // After a stop, each playlist on disk is complete and reported, whichever thread linked it.
 TEST_F(RunControlTest, WithSubfoldersIncludedAStopReportsEveryPlaylistOnDisk)
 {
