@@ -927,7 +927,7 @@ void Run::link(Playlist& playlist)
         for (;;) {
             if (!decided) {
                 // Held by another playlist of the run: never tried on disk.
-                while (settings_.recurse &&
+                while (walkDecidesNames_ &&
                        isReserved(joinPath(playlist.dirPath, numberedName(playlist.wanted, number))))
                     ++number;
                 playlist.name = numberedName(playlist.wanted, number);
