@@ -196,7 +196,6 @@ public:
                             static_cast<int>(DestinationType::IndividualFolders) &&
                         !settings.recurse),
           readersLink_(ownPathFirst_ && !dryRun_ && !settings.delPrev),
-          formedLinkAside_(settings.recurse && !dryRun_),
           walkDecidesNames_(settings.recurse &&
                             settings.destType != static_cast<int>(DestinationType::IndividualFolders))
     {
@@ -280,11 +279,6 @@ private:
     // folder's own playlist, and the thread that read the folder links it at once.
     const bool ownPathFirst_;
     const bool readersLink_; // and so they do, in a real run that deletes nothing
-    // With subfolders included, the walk forms each folder's playlist in memory while it walks
-    // the folder's subtree; the linking threads then create, write and link it (in the
-    // individual folders destination side by side with those of other folders). A playlist that
-    // outgrows its buffer gets its file on the walk.
-    const bool formedLinkAside_;
     // With subfolders included, a playlist saved in the source or the custom folder gets its
     // name when the walk enters its folder, in pre-order. The walk then deletes the earlier
     // playlists itself, so that it decides against what the disk holds after them.
@@ -630,7 +624,7 @@ void Run::leaveFolder(WalkFolder& folder)
     Level& level = descent_.back();
     if (level.playlist) {
         const FileId id{folder.device, folder.inode};
-        publish(std::move(level.playlist), formedLinkAside_ ? &id : nullptr);
+        publish(std::move(level.playlist), &id);
     }
     descent_.pop_back();
     reportEvents();
@@ -736,7 +730,10 @@ std::unique_ptr<Playlist> Run::openPlaylist(const Level& level)
         const std::lock_guard lock(numbering_);
         reserved_.insert(playlist->reservedPath);
     }
-    if (linking_ && formedLinkAside_) {
+    if (linking_) {
+        // Formed in memory while the walk goes through the folder's subtree; a linking thread
+        // creates, writes and links it (in the individual folders destination side by side with
+        // those of other folders). One that outgrows its buffer gets its file on the walk.
         if (settings_.destType == static_cast<int>(DestinationType::IndividualFolders))
             playlist->dirHandle = level.handle;
         playlist->lateFile = true;
@@ -1092,7 +1089,7 @@ JobStatus Run::run(std::string* failure)
     options.threads = effectiveThreads(settings_.threads);
     options.stop = control_.stop;
     customFdForReaders_ = customFd_.get();
-    if (!dryRun_ && (!settings_.recurse || formedLinkAside_) && options.threads > 1)
+    if (!dryRun_ && options.threads > 1)
         linking_ = std::make_unique<OrderedJobs>(options.threads - 1, 64);
     if (!settings_.recurse)
         options.prepare = [this](const WalkFolder& folder) { return prepare(folder); };
