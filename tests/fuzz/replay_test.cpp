@@ -1,6 +1,7 @@
 // Replays the seed corpus of every fuzz target and every input that ever made one fail, so that
 // each build catches a regression without fuzzing time.
 #include "fuzz/fuzztargets.h"
+#include "support/tempdir.h"
 
 #include <boost/filesystem.hpp>
 
@@ -46,8 +47,7 @@ TEST_P(FuzzReplay, EveryStoredInputKeepsTheProperties)
     const auto inputs = inputsOf(GetParam().name);
     EXPECT_FALSE(inputs.empty()) << "no seed corpus for " << GetParam().name;
     for (const auto& input : inputs) {
-        std::ifstream in(input.string(), std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        const std::string bytes = test::readFile(input);
         try {
             GetParam().run(bytes);
         } catch (const FuzzFailure& failure) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,9 @@ inline void writeFile(const boost::filesystem::path& file, const std::string& co
 inline std::string readFile(const boost::filesystem::path& file)
 {
     std::ifstream in(file.string(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream content;
+    content << in.rdbuf();
+    return std::move(content).str();
 }
 
 // The names of the entries directly in `folder`, sorted.
