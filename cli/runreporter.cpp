@@ -67,7 +67,8 @@ void RunReporter::playlistDeleted(const std::string& path)
     action((options_.dryRun ? "would delete " : "deleted ") + displayText(path));
 }
 
-void RunReporter::playlistWritten(const std::string& path, std::int64_t entries)
+void RunReporter::playlistWritten(const std::string& path, const std::string& /*folder*/,
+                                  std::int64_t entries)
 {
     if (!showsActions())
         return;
@@ -76,7 +77,8 @@ void RunReporter::playlistWritten(const std::string& path, std::int64_t entries)
            counted(entries, "entry", "entries") + ")");
 }
 
-void RunReporter::playlistNotWritten(const std::string& path, const std::string& reason)
+void RunReporter::playlistNotWritten(const std::string& path, const std::string& /*folder*/,
+                                     const std::string& reason)
 {
     std::lock_guard lock(mutex_);
     warning((options_.dryRun ? "playlist '" + displayText(path) + "' would not be written: "

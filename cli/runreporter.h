@@ -34,8 +34,10 @@ class RunReporter : public RunObserver {
     void phaseChanged(RunPhase phase) override;
     void progressed(const RunProgress& progress) override;
     void playlistDeleted(const std::string& path) override;
-    void playlistWritten(const std::string& path, std::int64_t entries) override;
-    void playlistNotWritten(const std::string& path, const std::string& reason) override;
+    void playlistWritten(const std::string& path, const std::string& folder,
+                         std::int64_t entries) override;
+    void playlistNotWritten(const std::string& path, const std::string& folder,
+                            const std::string& reason) override;
     void folderNotRead(const std::string& path, const std::string& reason) override;
     void conversionIssue(const ConversionIssue& entry) override;
 

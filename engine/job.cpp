@@ -989,12 +989,13 @@ void Run::report(Playlist& playlist)
         phase(RunPhase::Writing);
         ++stats_.playlistsFailed;
         if (observer_)
-            observer_->playlistNotWritten(playlist.failedPath, playlist.reason);
+            observer_->playlistNotWritten(playlist.failedPath, playlist.sub, playlist.reason);
     } else {
         phase(RunPhase::Writing);
         ++stats_.playlistsCreated;
         if (observer_)
-            observer_->playlistWritten(joinPath(playlist.dirPath, playlist.name), playlist.entries);
+            observer_->playlistWritten(joinPath(playlist.dirPath, playlist.name), playlist.sub,
+                                      playlist.entries);
     }
     finishIssues(playlist.sequence, std::move(playlist.issues));
     progressed();

@@ -41,9 +41,13 @@ public:
     // A playlist of an earlier run was deleted (in a dry run: would be deleted).
     virtual void playlistDeleted(const std::string& /*path*/) {}
     // A playlist was written completely with `entries` entries (in a dry run: would be).
-    virtual void playlistWritten(const std::string& /*path*/, std::int64_t /*entries*/) {}
+    // `folder` is the folder it lists, below the music folder as the walk reached it ("" for
+    // the music folder itself, "Rock/Live" below it).
+    virtual void playlistWritten(const std::string& /*path*/, const std::string& /*folder*/,
+                                 std::int64_t /*entries*/) {}
     // A playlist could not be written; `reason` is the system's (or the run's own) explanation.
-    virtual void playlistNotWritten(const std::string& /*path*/, const std::string& /*reason*/) {}
+    virtual void playlistNotWritten(const std::string& /*path*/, const std::string& /*folder*/,
+                                    const std::string& /*reason*/) {}
     // A folder below the music folder could not be listed and was skipped.
     virtual void folderNotRead(const std::string& /*path*/, const std::string& /*reason*/) {}
     // An entry did not convert exactly into the playlist's encoding (the same entry that is

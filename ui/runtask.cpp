@@ -57,13 +57,15 @@ class RunTask::Observer : public RunObserver {
     }
     void playlistDeleted(const std::string& path) override
     {
-        task_.outcome_.actions.push_back({PlaylistAction::Kind::Delete, path, 0});
+        task_.outcome_.actions.push_back({PlaylistAction::Kind::Delete, path, 0, {}});
     }
-    void playlistWritten(const std::string& path, std::int64_t entries) override
+    void playlistWritten(const std::string& path, const std::string& folder,
+                         std::int64_t entries) override
     {
-        task_.outcome_.actions.push_back({PlaylistAction::Kind::Write, path, entries});
+        task_.outcome_.actions.push_back({PlaylistAction::Kind::Write, path, entries, folder});
     }
-    void playlistNotWritten(const std::string& path, const std::string& reason) override
+    void playlistNotWritten(const std::string& path, const std::string& /*folder*/,
+                            const std::string& reason) override
     {
         task_.outcome_.playlistsNotWritten.push_back({path, reason});
     }

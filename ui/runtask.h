@@ -27,6 +27,7 @@ struct PlaylistAction {
     Kind kind;
     std::string path;
     std::int64_t entries = 0; // Write only
+    std::string folder;       // Write only: the folder it lists, below the music folder
 };
 
 // A folder that could not be read or a playlist that could not be written, and why.

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
         zelvoni::RunOutcome run;
         run.stats.filesFound = 31058;
         const char* folders[] = {"Rock", "Rock/Live", "Jazz", "Jazz/Quartets", "Classical"};
-        run.actions.push_back({zelvoni::PlaylistAction::Kind::Delete, "/media/music/~Old.m3u8"});
+        run.actions.push_back({zelvoni::PlaylistAction::Kind::Delete, "/media/music/~Old.m3u8", 0, {}});
         int entries = 7;
         for (int row = 0; row < rows; ++row) {
             std::string folder = folders[row % 5];
@@ -68,7 +68,7 @@ int main(int argc, char** argv)
                 folder += "/" + std::to_string(row);
             const std::string name = folder.substr(folder.rfind('/') + 1);
             run.actions.push_back({zelvoni::PlaylistAction::Kind::Write,
-                                   "/media/music/" + folder + "/~" + name + ".m3u8", entries});
+                                   "/media/music/" + folder + "/~" + name + ".m3u8", entries, folder});
             entries = entries * 3 % 41 + 5;
         }
         shown = std::make_unique<zelvoni::PreviewDialog>(run, &dialog);

@@ -58,8 +58,8 @@ class Reporter : public testing::Test {
 void runActions(RunObserver& observer)
 {
     observer.playlistDeleted("/m/~old.m3u8");
-    observer.playlistWritten("/m/~a.m3u8", 3);
-    observer.playlistWritten("/m/b/~b.m3u8", 1);
+    observer.playlistWritten("/m/~a.m3u8", "", 3);
+    observer.playlistWritten("/m/b/~b.m3u8", "b", 1);
 }
 
 TEST_F(Reporter, ActionLinesSayWhatWasOrWouldBeDone)
@@ -100,7 +100,7 @@ TEST_F(Reporter, ListsTheFirstTenWarningsAndCountsTheRest)
     for (int i = 0; i < 7; ++i)
         reporter.folderNotRead("/m/f" + std::to_string(i), "Permission denied");
     for (int i = 0; i < 5; ++i)
-        reporter.playlistNotWritten("/m/~p" + std::to_string(i) + ".m3u8", "File too large");
+        reporter.playlistNotWritten("/m/~p" + std::to_string(i) + ".m3u8", "", "File too large");
     reporter.conversionIssue("x.mp3");
     reporter.finish();
     std::string expected;

@@ -31,11 +31,13 @@ public:
     }
     void progressed(const RunProgress& progress) override { last = progress; }
     void playlistDeleted(const std::string& path) override { calls.push_back("deleted " + shown(path)); }
-    void playlistWritten(const std::string& path, std::int64_t entries) override
+    void playlistWritten(const std::string& path, const std::string& /*folder*/,
+                         std::int64_t entries) override
     {
         calls.push_back("wrote " + shown(path) + " " + std::to_string(entries));
     }
-    void playlistNotWritten(const std::string& path, const std::string& reason) override
+    void playlistNotWritten(const std::string& path, const std::string& /*folder*/,
+                            const std::string& reason) override
     {
         calls.push_back("not written " + shown(path) + ": " + reason);
     }
@@ -276,9 +278,10 @@ TEST_F(Collisions, AStopBeforeTheRunChangesNothing)
 class StopAfterFirst : public Recorder {
 public:
     using Recorder::Recorder;
-    void playlistWritten(const std::string& path, std::int64_t entries) override
+    void playlistWritten(const std::string& path, const std::string& folder,
+                         std::int64_t entries) override
     {
-        Recorder::playlistWritten(path, entries);
+        Recorder::playlistWritten(path, folder, entries);
         stop.request_stop();
     }
     std::stop_source stop;
@@ -498,9 +501,10 @@ TEST_F(RunControlTest, AStopWhileDeletingOnManyThreadsReportsExactlyWhatIsGone)
             if (atDeletion_)
                 stop.request_stop();
         }
-        void playlistWritten(const std::string& path, std::int64_t entries) override
+        void playlistWritten(const std::string& path, const std::string& folder,
+                         std::int64_t entries) override
         {
-            Recorder::playlistWritten(path, entries);
+            Recorder::playlistWritten(path, folder, entries);
             stop.request_stop();
         }
         std::stop_source stop;

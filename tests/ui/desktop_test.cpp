@@ -67,7 +67,7 @@ class DesktopTest : public test::DialogHarness {
         all.push_back(std::make_unique<AboutDialog>(owner));
         all.push_back(std::make_unique<ProgressDialog>(task, owner));
         RunOutcome run;
-        run.actions = {{PlaylistAction::Kind::Write, "/m/~m.m3u8", 3}};
+        run.actions = {{PlaylistAction::Kind::Write, "/m/~m.m3u8", 3, ""}};
         run.foldersNotRead = {{"/m/private", "Permission denied"}};
         all.push_back(std::make_unique<PreviewDialog>(run, owner));
         return all;

@@ -43,14 +43,16 @@ class Recorder : public RunObserver {
         rows.emplace_back("Delete", QString::fromStdString(path), "");
         next_->playlistDeleted(path);
     }
-    void playlistWritten(const std::string& path, std::int64_t entries) override
+    void playlistWritten(const std::string& path, const std::string& folder,
+                         std::int64_t entries) override
     {
         rows.emplace_back("Write", QString::fromStdString(path), QString::number(entries));
-        next_->playlistWritten(path, entries);
+        next_->playlistWritten(path, folder, entries);
     }
-    void playlistNotWritten(const std::string& path, const std::string& reason) override
+    void playlistNotWritten(const std::string& path, const std::string& folder,
+                            const std::string& reason) override
     {
-        next_->playlistNotWritten(path, reason);
+        next_->playlistNotWritten(path, folder, reason);
     }
     void folderNotRead(const std::string& path, const std::string& reason) override
     {
@@ -202,9 +204,10 @@ TEST_F(EngineRunTest, CancelWhileWritingLeavesOnlyWholePlaylists)
             : Recorder(next), stop_(std::move(stop)), written_(written)
         {
         }
-        void playlistWritten(const std::string& path, std::int64_t entries) override
+        void playlistWritten(const std::string& path, const std::string& folder,
+                         std::int64_t entries) override
         {
-            Recorder::playlistWritten(path, entries);
+            Recorder::playlistWritten(path, folder, entries);
             written_ = true;
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (!stop_.stop_requested() && std::chrono::steady_clock::now() < until)

@@ -143,7 +143,7 @@ TEST_F(RunTaskTest, TheSummaryCountsWhatFailedAndDetailsEachPathWithItsReason)
     setJobRunner([&](const JobSettings&, JobStats& stats, std::vector<ConversionIssue>&,
                      const RunControl& control, std::string*) {
         control.observer->folderNotRead("/m/private", "Permission denied");
-        control.observer->playlistNotWritten("/m/a/~a.m3u", "File name too long");
+        control.observer->playlistNotWritten("/m/a/~a.m3u", "a", "File name too long");
         control.observer->folderNotRead("/m/b/\xC3\xBC", "Input/output error");
         stats.filesFound = 4;
         stats.playlistsCreated = 2;
