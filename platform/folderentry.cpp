@@ -33,15 +33,6 @@ bool isDotOrDotDot(const char* name)
 
 } // namespace
 
-boost::system::error_code listFolder(const boost::filesystem::path& folder,
-                                     std::vector<FolderEntry>& entries)
-{
-    UniqueFd fd;
-    if (const auto error = openFolderAt(AT_FDCWD, folder.c_str(), fd))
-        return error;
-    return listFolderAt(fd.get(), entries);
-}
-
 boost::system::error_code listFolderAt(int folderFd, std::vector<FolderEntry>& entries)
 {
     // getdents64 straight into one buffer: no folder stream to allocate and no second

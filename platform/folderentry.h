@@ -5,7 +5,6 @@
 
 #include "platform/uniquefd.h"
 
-#include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
 
 #include <string>
@@ -23,13 +22,10 @@ struct FolderEntry {
     Type type = Type::Unknown;
 };
 
-// Appends the entries of `folder` to `entries`, in the file system's order, without "." and
-// "..". Returns the error that stopped the listing, if any; the entries read before it stay.
-boost::system::error_code listFolder(const boost::filesystem::path& folder,
-                                     std::vector<FolderEntry>& entries);
-
-// The same for the folder open at `folderFd`, which is read from its current position (a
-// descriptor freshly opened lists the whole folder).
+// Appends the entries of the folder open at `folderFd` to `entries`, in the file system's
+// order, without "." and "..", reading from the descriptor's current position (one freshly
+// opened lists the whole folder). Returns the error that stopped the listing, if any; the
+// entries read before it stay.
 boost::system::error_code listFolderAt(int folderFd, std::vector<FolderEntry>& entries);
 
 // Opens the folder `name` in the folder open at `dirFd` (a link to a folder is followed) for

@@ -16,14 +16,6 @@ FolderIdentity identityOf(const struct stat& info)
 
 } // namespace
 
-std::optional<FolderIdentity> folderIdentity(const boost::filesystem::path& folder)
-{
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0)
-        return std::nullopt;
-    return identityOf(info);
-}
-
 std::optional<FolderIdentity> folderIdentity(int fd)
 {
     struct stat info {};

@@ -1,8 +1,6 @@
 // The identity of a folder on this machine, to recognise one folder reached by two paths.
 #pragma once
 
-#include <boost/filesystem/path.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,9 +15,6 @@ struct FolderIdentity {
 
     bool operator==(const FolderIdentity&) const = default;
 };
-
-// The identity of what `folder` names, links followed; empty when its status cannot be read.
-std::optional<FolderIdentity> folderIdentity(const boost::filesystem::path& folder);
 
 // The identity of what the descriptor `fd` has open; empty when its status cannot be read.
 std::optional<FolderIdentity> folderIdentity(int fd);

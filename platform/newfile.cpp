@@ -1,7 +1,5 @@
 #include "platform/newfile.h"
 
-#include "platform/folderentry.h"
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -21,13 +19,16 @@ bool procAvailable()
 }
 
 // A hidden name for a temporary file, different for each call of the process.
-std::string hiddenTempName()
+std::string defaultHiddenName()
 {
     static std::atomic<unsigned long long> counter{std::random_device{}()};
     char name[48];
     std::snprintf(name, sizeof name, ".zelvoni-%016llx.tmp", counter.fetch_add(0x9E3779B97F4A7C15ULL));
     return name;
 }
+
+// How often a fresh hidden name is tried before the folder is taken to refuse them.
+constexpr int kHiddenNameAttempts = 100;
 
 } // namespace
 
@@ -54,7 +55,8 @@ NewFile::~NewFile()
     discard();
 }
 
-boost::system::error_code NewFile::create(int dirFd, NewFile& file, Method method)
+boost::system::error_code NewFile::create(int dirFd, NewFile& file, Method method,
+                                          const HiddenNames& hiddenNames)
 {
     file.discard();
     file.dirFd_ = dirFd;
@@ -66,8 +68,8 @@ boost::system::error_code NewFile::create(int dirFd, NewFile& file, Method metho
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return lastSystemError();
     }
-    for (;;) {
-        std::string name = hiddenTempName();
+    for (int attempt = 0; attempt < kHiddenNameAttempts; ++attempt) {
+        std::string name = hiddenNames ? hiddenNames() : defaultHiddenName();
         file.fd_.reset(::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (file.fd_) {
             file.tempName_ = std::move(name);
@@ -76,6 +78,7 @@ boost::system::error_code NewFile::create(int dirFd, NewFile& file, Method metho
         if (errno != EEXIST)
             return lastSystemError();
     }
+    return boost::system::errc::make_error_code(boost::system::errc::file_exists);
 }
 
 boost::system::error_code NewFile::write(std::string_view bytes)
@@ -83,7 +86,7 @@ boost::system::error_code NewFile::write(std::string_view bytes)
     return writeAll(fd_.get(), bytes);
 }
 
-boost::system::error_code NewFile::publish(const char* name)
+boost::system::error_code NewFile::linkIn(const char* name)
 {
     int linked;
     if (tempName_.empty()) {
@@ -111,18 +114,43 @@ boost::system::error_code NewFile::publish(const char* name)
         if (linked == 0)
             tempName_.clear();
     }
-    if (linked != 0) {
-        const boost::system::error_code error = lastSystemError();
+    return linked == 0 ? boost::system::error_code() : lastSystemError();
+}
+
+boost::system::error_code NewFile::publish(const char* name)
+{
+    if (const boost::system::error_code error = linkIn(name)) {
         if (error != boost::system::errc::file_exists)
             discard();
         return error;
     }
     // A close that fails may mean data that never reached the disk (on network file systems):
-    // the name is taken back then, so no reader finds an incomplete playlist.
+    // the name is taken back then, so no reader finds an incomplete file.
     if (const boost::system::error_code closed = fd_.close()) {
         ::unlinkat(dirFd_, name, 0);
         return closed;
     }
+    return {};
+}
+
+boost::system::error_code NewFile::giveHiddenName(const HiddenNames& hiddenNames)
+{
+    for (int attempt = 0; tempName_.empty(); ++attempt) {
+        std::string hidden = hiddenNames ? hiddenNames() : defaultHiddenName();
+        const boost::system::error_code error = linkIn(hidden.c_str());
+        if (!error)
+            tempName_ = std::move(hidden);
+        else if (error != boost::system::errc::file_exists || attempt + 1 == kHiddenNameAttempts)
+            return error;
+    }
+    return {};
+}
+
+boost::system::error_code NewFile::replace(const char* name)
+{
+    if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name) != 0)
+        return lastSystemError();
+    tempName_.clear();
     return {};
 }
 
@@ -133,21 +161,6 @@ void NewFile::discard() noexcept
         tempName_.clear();
     }
     fd_.reset();
-}
-
-boost::system::error_code writeNewFile(const boost::filesystem::path& file,
-                                       std::string_view content)
-{
-    const boost::filesystem::path parent = file.parent_path();
-    UniqueFd folder;
-    if (const auto error = openFolderAt(AT_FDCWD, parent.empty() ? "." : parent.c_str(), folder))
-        return error;
-    NewFile created;
-    if (const auto error = NewFile::create(folder.get(), created))
-        return error;
-    if (const auto error = created.write(content))
-        return error;
-    return created.publish(file.filename().c_str());
 }
 
 } // namespace zelvoni::platform

@@ -1,22 +1,21 @@
-// Creation of files that must not exist yet and that nobody may see half-written.
+// Files that nobody may see half-written: written under no name, then linked in whole.
 #pragma once
 
 #include "platform/uniquefd.h"
 
-#include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace zelvoni::platform {
 
-// A new file being written in a folder, under no name until it is published: an unnamed
+// A new file being written in a folder, under no name until it is linked in: an unnamed
 // temporary file (O_TMPFILE) where the file system has them, else a hidden temporary name in
-// the same folder. Publishing links it in under its name and fails when anything, even a
-// dangling link, holds that name, so nothing is ever replaced. A file never published
-// disappears with its owner, and a killed process leaves nothing behind (with the hidden-name
-// fallback, at most the hidden name).
+// the same folder. A file never linked in disappears with its owner, and a killed process
+// leaves nothing behind (with the hidden-name fallback, at most the hidden name). Both the
+// playlists of a run and every file replaced whole (replaceFile) are written through it.
 class NewFile {
 public:
     NewFile() = default;
@@ -26,16 +25,20 @@ public:
     NewFile& operator=(const NewFile&) = delete;
     ~NewFile();
 
-    // How the file is kept nameless until it is published.
+    // How the file is kept nameless until it is linked in.
     enum class Method {
         Unnamed,    // an unnamed file where the file system has them, else a hidden name
         HiddenName, // always a hidden temporary name
     };
+    // Makes a fresh hidden name for the fallback, different on each call.
+    using HiddenNames = std::function<std::string()>;
 
     // Starts a new file in the folder open at `dirFd`, which must stay open until the file is
-    // published or dropped.
+    // linked in or dropped. `hiddenNames` makes the fallback names; by default
+    // ".zelvoni-<16 hex digits>.tmp".
     static boost::system::error_code create(int dirFd, NewFile& file,
-                                            Method method = Method::Unnamed);
+                                            Method method = Method::Unnamed,
+                                            const HiddenNames& hiddenNames = {});
 
     explicit operator bool() const noexcept { return static_cast<bool>(fd_); }
     // The descriptor the file is written through, -1 when there is none.
@@ -44,24 +47,30 @@ public:
     // Appends `bytes` to the file.
     boost::system::error_code write(std::string_view bytes);
 
-    // Gives the complete file the name `name` in its folder and closes it. A taken name gives
-    // boost::system::errc::file_exists and leaves the file unpublished, so another name can be
-    // tried; any other error drops the file.
+    // Gives the complete file the name `name` in its folder and closes it. A taken name (even a
+    // dangling link or a folder) gives boost::system::errc::file_exists and leaves the file as
+    // it was, so another name can be tried; any other error drops the file. A close that fails
+    // (data that never reached a network server) takes the name back and is the error.
     boost::system::error_code publish(const char* name);
 
-    // Drops the file unpublished.
+    // Gives an unnamed file a hidden name from `hiddenNames` (nothing to do for one that has
+    // its hidden name already): the name that replace moves.
+    boost::system::error_code giveHiddenName(const HiddenNames& hiddenNames);
+
+    // Puts the complete file, which has its hidden name, in the place of `name`, replacing what
+    // holds that name in one step (rename); the file stays open.
+    boost::system::error_code replace(const char* name);
+
+    // Drops the file: its hidden name, if it has one, is removed.
     void discard() noexcept;
 
 private:
+    // Links the file in under `name`, failing when the name is taken; the file stays open.
+    boost::system::error_code linkIn(const char* name);
+
     UniqueFd fd_;
     int dirFd_ = -1;
-    std::string tempName_; // the hidden name, when the folder took no unnamed file
+    std::string tempName_; // the hidden name, while it has one
 };
-
-// Creates `file` exclusively (it fails if anything, even a dangling link, exists at that name)
-// holding `content`; readers see the whole file or none. A name that was taken gives
-// boost::system::errc::file_exists; on any failure nothing is left behind.
-boost::system::error_code writeNewFile(const boost::filesystem::path& file,
-                                       std::string_view content);
 
 } // namespace zelvoni::platform

@@ -1,5 +1,6 @@
 #include "platform/replacefile.h"
 
+#include "platform/newfile.h"
 #include "platform/uniquefd.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -96,45 +97,6 @@ void removeAbandonedTemporaries(int folder, const std::string& prefix)
     }
 }
 
-// An unnamed file in `folder`, or, where the file system cannot make one, a new file under a
-// temporary name, which is then stored in `temporary`.
-UniqueFd createTemporary(int folder, const std::string& prefix, std::string& temporary)
-{
-    UniqueFd fd(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-    if (fd || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-        return fd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = temporaryName(prefix);
-        fd.reset(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (fd) {
-            temporary = name;
-            return fd;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return fd;
-}
-
-// Gives the unnamed file `fd` a temporary name in `folder`, stored in `temporary`.
-error_code nameTemporary(int fd, int folder, const std::string& prefix, std::string& temporary)
-{
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = temporaryName(prefix);
-        int linked = ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno == ENOENT) // no /proc: the direct way, which needs privileges
-            linked = ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH);
-        if (linked == 0) {
-            temporary = name;
-            return {};
-        }
-        if (errno != EEXIST)
-            return lastSystemError();
-    }
-    return errc::make_error_code(errc::file_exists);
-}
-
 error_code replaceRegular(const fs::path& file, const struct stat* old, std::string_view content)
 {
     const std::string name = file.filename().string();
@@ -146,48 +108,41 @@ error_code replaceRegular(const fs::path& file, const struct stat* old, std::str
         return lastSystemError();
 
     const std::string prefix = temporaryPrefix(name);
-    std::string temporary; // the new file's name while it has one
-    UniqueFd fd = createTemporary(folder.get(), prefix, temporary);
-    if (!fd)
-        return lastSystemError();
-    const auto fail = [&](error_code error) {
-        if (!temporary.empty())
-            ::unlinkat(folder.get(), temporary.c_str(), 0);
+    const NewFile::HiddenNames hiddenNames = [&prefix] { return temporaryName(prefix); };
+    NewFile created;
+    if (const error_code error = NewFile::create(folder.get(), created, NewFile::Method::Unnamed,
+                                                 hiddenNames))
         return error;
-    };
     // Marks the new file as in use until this process closes it or dies (see
     // removeAbandonedTemporaries).
-    ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    ::flock(created.fd(), LOCK_EX | LOCK_NB);
     reached(ReplaceStep::TemporaryCreated);
 
-    if (const error_code error = writeAll(fd.get(), content))
-        return fail(error);
+    if (const error_code error = created.write(content))
+        return error;
     reached(ReplaceStep::ContentWritten);
     if (old) {
         // Ownership first: changing it may clear the set-user-ID bits that fchmod then restores.
         if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
-            (void)::fchown(fd.get(), old->st_uid, old->st_gid);
-        if (::fchmod(fd.get(), old->st_mode & 07777) != 0)
-            return fail(lastSystemError());
+            (void)::fchown(created.fd(), old->st_uid, old->st_gid);
+        if (::fchmod(created.fd(), old->st_mode & 07777) != 0)
+            return lastSystemError();
     }
-    if (::fsync(fd.get()) != 0)
-        return fail(lastSystemError());
+    if (::fsync(created.fd()) != 0)
+        return lastSystemError();
     reached(ReplaceStep::ContentSynced);
 
-    if (temporary.empty()) {
-        if (const error_code error = nameTemporary(fd.get(), folder.get(), prefix, temporary))
-            return error;
-    }
+    if (const error_code error = created.giveHiddenName(hiddenNames))
+        return error;
     reached(ReplaceStep::TemporaryNamed);
-    if (::renameat(folder.get(), temporary.c_str(), folder.get(), name.c_str()) != 0)
-        return fail(lastSystemError());
-    temporary.clear();
+    if (const error_code error = created.replace(name.c_str()))
+        return error;
     reached(ReplaceStep::Renamed);
 
     // The rename lasts through a crash only once the folder is synced too. The file is replaced
     // by now, so a folder that cannot be synced is no reason to report a failure.
     (void)::fsync(folder.get());
-    fd.reset();
+    created.discard();
     removeAbandonedTemporaries(folder.get(), prefix);
     reached(ReplaceStep::Done);
     return {};

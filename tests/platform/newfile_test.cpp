@@ -16,35 +16,6 @@ using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
-TEST(WriteNewFile, CreatesTheFileWithItsContent)
-{
-    TempDir dir;
-    EXPECT_FALSE(platform::writeNewFile(dir / "new.m3u", std::string("a\r\n\0b", 6)));
-    EXPECT_EQ(readFile(dir / "new.m3u"), std::string("a\r\n\0b", 6));
-}
-
-TEST(WriteNewFile, NeverReplacesOrWritesThroughWhatExists)
-{
-    TempDir dir;
-    writeFile(dir / "taken.m3u", "kept");
-    fs::create_directory(dir / "folder.m3u");
-    fs::create_symlink(dir / "target.m3u", dir / "dangling.m3u");
-    for (const char* name : {"taken.m3u", "folder.m3u", "dangling.m3u"})
-        EXPECT_EQ(platform::writeNewFile(dir / name, "new"), boost::system::errc::file_exists) << name;
-    EXPECT_EQ(readFile(dir / "taken.m3u"), "kept");
-    EXPECT_FALSE(fs::exists(dir / "target.m3u"));
-}
-
-TEST(WriteNewFile, ReportsAFolderThatDoesNotExist)
-{
-    TempDir dir;
-    writeFile(dir / "file");
-    EXPECT_EQ(platform::writeNewFile(dir / "file/x.m3u", "x"), boost::system::errc::not_a_directory);
-    EXPECT_EQ(platform::writeNewFile(dir / "absent/x.m3u", "x"),
-              boost::system::errc::no_such_file_or_directory);
-}
-
-
 // The names in `folder` other than the hidden temporary ones, and how many of those there are.
 std::pair<std::vector<std::string>, int> namesAndTemporaries(const fs::path& folder)
 {
@@ -64,6 +35,8 @@ TEST_P(NewFiles, AppearOnlyWholeUnderTheirNameAndNeverReplaceOne)
 {
     TempDir dir;
     writeFile(dir / "taken.m3u", "kept");
+    fs::create_directory(dir / "folder.m3u");
+    fs::create_symlink(dir / "target.m3u", dir / "dangling.m3u");
     const platform::UniqueFd folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
     const bool hidden = GetParam() == platform::NewFile::Method::HiddenName;
     {
@@ -73,9 +46,14 @@ TEST_P(NewFiles, AppearOnlyWholeUnderTheirNameAndNeverReplaceOne)
         ASSERT_FALSE(file.write("a.mp3\r\n"));
         // Nothing under a real name while it is written.
         EXPECT_EQ(namesAndTemporaries(dir.path()),
-                  std::make_pair(std::vector<std::string>{"taken.m3u"}, hidden ? 1 : 0));
-        EXPECT_EQ(file.publish("taken.m3u"), boost::system::errc::file_exists);
+                  std::make_pair(std::vector<std::string>{"dangling.m3u", "folder.m3u", "taken.m3u"},
+                                 hidden ? 1 : 0));
+        // Whatever holds a name keeps it: a file, a folder, a link that leads nowhere (which
+        // would otherwise be written through).
+        for (const char* name : {"taken.m3u", "folder.m3u", "dangling.m3u"})
+            EXPECT_EQ(file.publish(name), boost::system::errc::file_exists) << name;
         EXPECT_EQ(readFile(dir / "taken.m3u"), "kept");
+        EXPECT_FALSE(fs::exists(dir / "target.m3u"));
         EXPECT_FALSE(file.publish("new.m3u"));
     }
     EXPECT_EQ(readFile(dir / "new.m3u"), "#EXTM3U\r\na.mp3\r\n");
@@ -85,7 +63,9 @@ TEST_P(NewFiles, AppearOnlyWholeUnderTheirNameAndNeverReplaceOne)
         ASSERT_FALSE(dropped.write("half"));
     } // never published: gone
     EXPECT_EQ(namesAndTemporaries(dir.path()),
-              std::make_pair(std::vector<std::string>{"new.m3u", "taken.m3u"}, 0));
+              std::make_pair(std::vector<std::string>{"dangling.m3u", "folder.m3u", "new.m3u",
+                                           "taken.m3u"},
+                                 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, NewFiles,
