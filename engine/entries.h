@@ -1,56 +1,77 @@
-// The entries of a playlist: each file's path in the form its destination needs, and its bytes
-// in the playlist's code page.
+// The entries of a run's playlists: each file's path in the form its destination needs, in the
+// bytes of the playlist's code page. The readers form them, ahead of the sequencer and on many
+// threads at once; nothing here touches shared state.
 #pragma once
 
 #include "engine/jobsettings.h"
-#include "engine/playlistplan.h"
 #include "platform/codepageconverter.h"
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zelvoni {
 
-// One entry text per plan entry, in order, for a playlist saved as `destType` says:
-//   SourceFolder       the file's path relative to the music folder `srcDir`
-//   IndividualFolders  the file's path relative to the plan's own folder (the entry unchanged)
-//   CustomFolder, and any other value: "/" and the file's path below the root, an absolute path
-// A relative entry that a player would misread gets "./" in front (see needsDotSlash).
-std::vector<std::string> entryPaths(const PlaylistPlan& plan, int destType,
-                                    const boost::filesystem::path& srcDir);
+// Entries formed for one playlist, or for its share of one folder's files.
+struct EntryChunk {
+    std::string bytes;                   // the entries' lines, each ending in CR LF
+    std::int64_t entries = 0;
+    std::vector<ConversionIssue> issues; // the entries that did not convert exactly, as formed
+};
 
-// True for the destinations whose entries are relative paths: SourceFolder, IndividualFolders.
-bool hasRelativeEntries(int destType);
+// What a reader forms for one folder.
+struct FormedFolder {
+    std::string sub;    // the folder below the music folder as walked ("" for the music folder)
+    std::string wanted; // its playlist's file name before numbering ("~Live.m3u8")
+    // Without subfolders included: the folder's own playlist, its first lines included, or
+    // nothing when the folder has no files. With subfolders included: the folder's files as
+    // the playlist of each folder on its descent path lists them, the music folder's first
+    // (in the source and custom folders, where every playlist lists a file alike, one chunk
+    // serves them all).
+    std::vector<EntryChunk> chunks;
+    bool abandoned = false; // a stop came while the entries were formed: they are incomplete
+};
 
-// Whether the relative entry would be misread by players: it starts with "#" (a comment line),
-// a blank or a tab (trimmed), or its first element holds ":" (taken for a URL scheme).
-bool needsDotSlash(std::string_view entry);
+class EntryFormer {
+public:
+    // For the run's settings; `srcDir` is the music folder as the run uses it. A stop request
+    // on `stop` ends the forming of a long list of entries part way (see FormedFolder).
+    EntryFormer(const JobSettings& settings, boost::filesystem::path srcDir,
+                std::stop_token stop = {});
 
-// Whether a file name, as a relative entry of its own, is written byte for byte by any code page
-// that passes ASCII through and needs no "./": printable ASCII without ":", not starting with
-// "#" or a blank. The quick case of needsDotSlash and appendEncodedEntry together.
-bool isPlainFileEntry(std::string_view name);
+    // The first lines of every playlist of the run (byte order mark, "#EXTM3U", marker line).
+    const std::string& header() const { return header_; }
 
-// Whether the converter's code page writes ASCII (CR and LF aside) as it is.
-bool passesAsciiThrough(const platform::CodePageConverter& converter);
+    // Appends the entries of `files`, the files of the folder `folderSub` below the music
+    // folder, as the playlist of the folder `playlistSub` lists them (the folder itself, or
+    // one above it when subfolders are included):
+    //   source folder      the file's path relative to the music folder
+    //   individual folders the file's path relative to the playlist's folder
+    //   custom folder (and any other value) "/" and the file's path below the root
+    // A relative entry that a player would misread (it starts with "#", a blank or a tab, or
+    // its first element holds ":") gets "./" in front; every CR and LF becomes "?". An entry
+    // that does not convert exactly is still written and is added to the chunk's issues.
+    // False when a stop came first; the chunk then holds part of the entries.
+    bool append(EntryChunk& chunk, std::string_view playlistSub, std::string_view folderSub,
+                const std::vector<std::string>& files) const;
 
-// `path` without its first element ("music/rock/a.mp3" gives "rock/a.mp3"; a single element
-// gives an empty path).
-boost::filesystem::path withoutFirstElement(const boost::filesystem::path& path);
+    // Forms what the folder `sub` with the files `files` (in playlist order) contributes to
+    // the run's playlists; `recurse` as the run's setting.
+    FormedFolder form(std::string sub, const std::vector<std::string>& files, bool recurse) const;
 
-// Appends the bytes of `entry` in the converter's code page to `out` and returns whether the
-// conversion was exact. A character without an equivalent becomes "?", and so does every CR
-// and LF, which would otherwise split the entry's line.
-bool appendEncodedEntry(std::string& out, std::string_view entry,
-                        const platform::CodePageConverter& converter, std::string& scratch);
-
-// Converts each entry to `codePage` (see appendEncodedEntry) and returns the bytes, in order.
-// An entry that does not convert exactly is still returned and is appended to `issues` as it
-// was given.
-std::vector<std::string> encodeEntries(const std::vector<std::string>& entries, int codePage,
-                                       std::vector<ConversionIssue>& issues);
+private:
+    const int destType_;
+    const int nameFormat_;
+    const std::string prefix_, nameSep_, extension_, header_;
+    const boost::filesystem::path srcDir_;
+    const std::string belowRoot_; // the music folder's path without its root: "media/music"
+    const platform::CodePageConverter converter_;
+    const bool asciiThrough_; // the code page writes printable ASCII as it is
+    const std::stop_token stop_;
+};
 
 } // namespace zelvoni

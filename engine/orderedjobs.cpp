@@ -10,9 +10,11 @@ OrderedJobs::OrderedJobs(unsigned threads, std::size_t maxWaiting) : maxWaiting_
 
 OrderedJobs::~OrderedJobs()
 {
-    dropPending();
+    batch_.clear();
     {
         const std::lock_guard lock(mutex_);
+        queues_.clear();
+        ready_.clear();
         quit_ = true;
     }
     work_.notify_all();
@@ -56,17 +58,6 @@ void OrderedJobs::handOver()
     const std::size_t wake = std::min(sleeping, (newlyReady + 7) / 8);
     for (std::size_t i = 0; i < wake; ++i)
         work_.notify_one();
-}
-
-void OrderedJobs::dropPending()
-{
-    batch_.clear();
-    const std::lock_guard lock(mutex_);
-    for (const auto& [key, queue] : queues_)
-        unfinished_ -= queue.size();
-    queues_.clear();
-    ready_.clear();
-    idle_.notify_all();
 }
 
 void OrderedJobs::wait()

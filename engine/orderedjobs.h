@@ -21,17 +21,16 @@ public:
     // With no threads every job runs inside submit. With threads, submit waits while
     // `maxWaiting` jobs are not finished yet.
     OrderedJobs(unsigned threads, std::size_t maxWaiting);
-    // Drops the jobs not started and waits for those running.
+    // Drops the jobs not started (their results are never looked at: the owner is failing)
+    // and waits for those running.
     ~OrderedJobs();
     OrderedJobs(const OrderedJobs&) = delete;
     OrderedJobs& operator=(const OrderedJobs&) = delete;
 
     // Jobs are handed to the threads in batches of a few, so that a stream of small jobs does
-    // not wake a thread for each; wait() and dropPending() see the batch too.
+    // not wake a thread for each; wait() hands over the last batch.
     void submit(Key key, std::function<void()> job);
-    // The jobs not started yet are dropped: they never run.
-    void dropPending();
-    // Returns once every job submitted has run or been dropped.
+    // Returns once every job submitted has run.
     void wait();
 
 private:

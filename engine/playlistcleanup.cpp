@@ -1,6 +1,6 @@
 #include "engine/playlistcleanup.h"
 
-#include "engine/playlistwriter.h"
+#include "engine/playlistformat.h"
 #include "platform/asciicase.h"
 #include "platform/uniquefd.h"
 
@@ -64,22 +64,6 @@ bool hasGeneratorMarkerInBytes(std::string_view bytes)
 {
     GeneratorMarkerScanner scanner;
     return scanner.feed(bytes) || scanner.finish();
-}
-
-bool hasGeneratorMarker(std::istream& in)
-{
-    GeneratorMarkerScanner scanner;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        if (scanner.feed({buffer, static_cast<std::size_t>(in.gcount())}))
-            return true;
-    return scanner.finish();
-}
-
-bool hasGeneratorMarker(const boost::filesystem::path& file)
-{
-    const platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    return fd && hasGeneratorMarkerAt(fd.get());
 }
 
 bool hasGeneratorMarkerAt(int fd)

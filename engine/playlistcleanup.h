@@ -1,9 +1,6 @@
 // Recognising the playlists that earlier runs wrote, so that a run can delete them.
 #pragma once
 
-#include <boost/filesystem/path.hpp>
-
-#include <istream>
 #include <string>
 #include <string_view>
 
@@ -30,13 +27,8 @@ private:
 // Whether a playlist whose whole content is `bytes` carries the generator marker.
 bool hasGeneratorMarkerInBytes(std::string_view bytes);
 
-// The same for everything `in` holds from its position to its end.
-bool hasGeneratorMarker(std::istream& in);
-
-// True when one of the file's lines is the generator marker. False when it cannot be read.
-bool hasGeneratorMarker(const boost::filesystem::path& file);
-
-// The same for a file open for reading at `fd` (read from its current position).
+// Whether the file open for reading at `fd` carries the generator marker, read from its current
+// position. False when it cannot be read.
 bool hasGeneratorMarkerAt(int fd);
 
 // True when `name` has a playlist extension: ".m3u" or ".m3u8", ignoring ASCII case.

@@ -1,4 +1,4 @@
-#include "engine/playlistwriter.h"
+#include "engine/playlistformat.h"
 
 #include "engine/jobsettings.h"
 #include "platform/codepageconverter.h"
@@ -31,14 +31,10 @@ bool playlistHasByteOrderMark(int plFormat)
     return static_cast<PlaylistFormat>(plFormat) == PlaylistFormat::M3u8Utf8Bom;
 }
 
-void writePlaylist(std::ostream& out, const std::vector<std::string>& entries, bool byteOrderMark)
+std::string playlistHeader(int plFormat)
 {
-    constexpr std::string_view lineEnd = "\r\n";
-    if (byteOrderMark)
-        out << "\xEF\xBB\xBF";
-    out << "#EXTM3U" << lineEnd << kGeneratorMarker << lineEnd;
-    for (const std::string& entry : entries)
-        out << entry << lineEnd;
+    std::string header = playlistHasByteOrderMark(plFormat) ? "\xEF\xBB\xBF" : "";
+    return header.append("#EXTM3U\r\n").append(kGeneratorMarker).append("\r\n");
 }
 
 } // namespace zelvoni

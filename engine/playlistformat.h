@@ -1,10 +1,8 @@
-// The playlist file format: its code pages, extensions and byte layout.
+// The playlist file format: its code pages, extensions and first lines.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zelvoni {
 
@@ -21,8 +19,8 @@ std::string playlistExtension(int plFormat);
 // True for M3u8Utf8Bom only.
 bool playlistHasByteOrderMark(int plFormat);
 
-// Writes a whole playlist: the UTF-8 byte order mark when asked, "#EXTM3U", the marker line,
-// then one line per entry (its bytes as given); every line ends in CR LF.
-void writePlaylist(std::ostream& out, const std::vector<std::string>& entries, bool byteOrderMark);
+// The first bytes of every playlist of the format: the UTF-8 byte order mark when it has one,
+// "#EXTM3U" and the marker line, each line ending in CR LF. The entries follow, one per line.
+std::string playlistHeader(int plFormat);
 
 } // namespace zelvoni

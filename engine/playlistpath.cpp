@@ -7,7 +7,8 @@
 #include <boost/lexical_cast.hpp>
 
 #include <algorithm>
-#include <iterator>
+#include <optional>
+#include <vector>
 
 namespace zelvoni {
 
@@ -84,23 +85,10 @@ NameShape nameShape(int nameFormat)
     }
 }
 
-} // namespace
-
-std::string playlistName(const PlaylistPlan& plan, const fs::path& srcDir, int nameFormat,
-                         const std::string& prefix, const std::string& nameSep)
-{
-    // The folder's full path without its root: "/media" + "music/rock" gives "media/music/rock".
-    const fs::path fullFolder = (srcDir.parent_path() / plan.folder).relative_path();
-
-    const NameShape shape = nameShape(nameFormat);
-    std::vector<std::string> components = lastComponents(fullFolder, shape.count);
-    if (shape.folderFirst)
-        std::reverse(components.begin(), components.end());
-    return prefix + boost::algorithm::join(components, nameSep);
-}
-
-std::optional<std::string> playlistNameBelow(std::string_view sub, int nameFormat,
-                                             const std::string& prefix, const std::string& nameSep)
+// The name from the names of `sub` alone, without building paths: nullopt when the name format
+// takes more names than `sub` holds.
+std::optional<std::string> nameBelow(std::string_view sub, int nameFormat, const std::string& prefix,
+                                     const std::string& nameSep)
 {
     const NameShape shape = nameShape(nameFormat);
     std::string_view names[3];
@@ -122,62 +110,28 @@ std::optional<std::string> playlistNameBelow(std::string_view sub, int nameForma
     return name;
 }
 
-fs::path playlistPath(const PlaylistPlan& plan, const fs::path& srcDir, int destType,
-                      const fs::path& custDest, int nameFormat, const std::string& extension,
-                      const std::string& prefix, const std::string& nameSep)
-{
-    fs::path destination;
-    switch (static_cast<DestinationType>(destType)) {
-    case DestinationType::SourceFolder:
-        destination = srcDir;
-        break;
-    case DestinationType::IndividualFolders:
-        destination = srcDir.parent_path() / plan.folder;
-        break;
-    case DestinationType::CustomFolder:
-        destination = custDest;
-        break;
-    }
-    return destination / (playlistName(plan, srcDir, nameFormat, prefix, nameSep) + extension);
-}
+} // namespace
 
-std::vector<std::string> lastComponents(const fs::path& path, int count)
+std::string playlistName(const fs::path& srcDir, std::string_view sub, int nameFormat,
+                         const std::string& prefix, const std::string& nameSep)
 {
-    std::vector<std::string> components;
-    if (path.empty())
-        return components;
-    auto it = std::prev(path.end());
-    while (count > 0) {
-        components.insert(components.begin(), it->string());
-        if (it == path.begin())
-            break;
-        --it;
-        --count;
-    }
-    return components;
-}
-
-fs::path numberedPath(const fs::path& file, std::uint64_t number)
-{
-    const fs::path name = file.filename();
-    return file.parent_path() / (name.stem().string() + " (" +
-                                 boost::lexical_cast<std::string>(number) + ")" +
-                                 name.extension().string());
-}
-
-fs::path uniquePlaylistPath(const fs::path& file)
-{
-    std::uint64_t number = 1;
-    return firstFreeVariant(file, number);
-}
-
-fs::path firstFreeVariant(const fs::path& file, std::uint64_t& number)
-{
-    for (;; ++number) {
-        fs::path candidate = number <= 1 ? file : numberedPath(file, number);
-        if (!fs::exists(fs::symlink_status(candidate)))
-            return candidate;
-    }
+    // Most folders lie deep enough that their own names make the name.
+    if (std::optional<std::string> name = nameBelow(sub, nameFormat, prefix, nameSep))
+        return *std::move(name);
+    // Names above the music folder come from its path: "/media" + "music/rock" gives the
+    // names media, music, rock.
+    fs::path full = srcDir.relative_path();
+    if (!sub.empty())
+        full /= std::string(sub);
+    const NameShape shape = nameShape(nameFormat);
+    std::vector<std::string> names;
+    for (const fs::path& element : full)
+        names.push_back(element.string());
+    names.erase(names.begin(), names.end() - std::min<std::ptrdiff_t>(shape.count,
+                                                                       std::ssize(names)));
+    if (shape.folderFirst)
+        std::reverse(names.begin(), names.end());
+    return prefix + boost::algorithm::join(names, nameSep);
 }
 
 } // namespace zelvoni

@@ -1,6 +1,12 @@
-// The walk over the music folder: every folder listed once through its open descriptor, depth
-// first, with its matching media files in playlist order, read ahead by a pool of threads.
+// Stage A of a run, the readers: every folder below the music folder listed once through its
+// open descriptor, its media files put in playlist order and its entries formed, by a pool of
+// threads that read ahead of the walk; the folders are handed over depth first, in walk order,
+// on the thread that called walkFolders. Reading has no side effects: a reader names, links and
+// deletes nothing and touches nothing shared but the queue it takes folders from.
 #pragma once
+
+#include "engine/entries.h"
+#include "engine/playlist.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -17,30 +23,11 @@ namespace platform {
 class UniqueFd;
 }
 
-// A playlist of an earlier run found in a folder: a regular file with a playlist extension
-// that carries the generator marker.
-struct GeneratedPlaylist {
-    std::string name;
-    std::uint64_t device = 0; // of the file (a link's target), to tell this run's own files
-    std::uint64_t inode = 0;
-};
-
-// Work done for a folder by the thread that read it, ahead of the walk, and handed over with the
-// folder (a playlist formed and written under no name, for instance).
-class FolderWork {
-public:
-    virtual ~FolderWork() = default;
-    // Whether the work needs its folder no more: the reader then closes its descriptor rather
-    // than leave that to the walk.
-    virtual bool doneWithFolder() const { return false; }
-};
-
 // One folder as the walk hands it over.
 struct WalkFolder {
     std::string name;  // the last element of its path ("/" for the root folder "/")
     std::string path;  // its full path as text: the music folder's path, then "/" and names
-    int fd = -1;       // open on the folder until leaveFolder has returned (-1 when `work`
-                       // is done with it)
+    int fd = -1;       // open on the folder while the walk is in it
     std::shared_ptr<platform::UniqueFd> handle; // the owner of `fd`, to keep it open longer
     int depth = 0;     // 0 for the music folder
     std::uint64_t device = 0, inode = 0; // the folder's identity
@@ -53,7 +40,8 @@ struct WalkFolder {
     std::string ownPath;
     std::vector<std::string> files;           // matching media files, in playlist order
     std::vector<GeneratedPlaylist> playlists; // earlier playlists, when asked for
-    std::unique_ptr<FolderWork> work;         // what WalkOptions::prepare made, if anything
+    std::vector<std::string> playlistNames;   // names ending in WalkOptions::playlistExtension
+    FormedFolder formed;                      // what WalkOptions::form made of it
 };
 
 // Told of each folder in depth-first pre-order (enterFolder) and, after all its subfolders,
@@ -64,9 +52,6 @@ public:
     // Returns false to end the walk at once (no leaveFolder follows for the folders entered).
     virtual bool enterFolder(WalkFolder& folder) = 0;
     virtual void leaveFolder(WalkFolder& folder) = 0;
-    // After a stop request: a folder read ahead whose work (WalkOptions::prepare) was made, in
-    // pre-order, so that work already done is not lost from sight. Nothing more is read.
-    virtual void readBeforeStop(WalkFolder& folder) { (void)folder; }
     // A folder below the music folder that could not be read, or an entry whose type could
     // not be read, with the system's reason; it is skipped and the walk goes on.
     virtual void folderNotRead(const std::string& path, const std::string& reason) = 0;
@@ -78,20 +63,19 @@ public:
 using FileOrdering =
     std::function<void(const boost::filesystem::path& folder, std::vector<std::string>& files)>;
 
-// Work for one read folder that may be done on any thread: it gets the folder as the walk will
-// hand it over (without `work`; `handle` it may keep), and must touch nothing shared without a
-// lock.
-using PrepareFolder = std::function<std::unique_ptr<FolderWork>(const WalkFolder& folder)>;
+// Forms a read folder's entries on the reader's thread; touches nothing shared.
+using FolderForming = std::function<FormedFolder(const WalkFolder& folder)>;
 
 struct WalkOptions {
     // Media extensions, each compared with a file name's extension (from its last dot, or
     // empty) ignoring ASCII case; an empty element matches names without a dot.
     std::vector<std::string> exts;
     FileOrdering order;          // none: listing order
-    PrepareFolder prepare;       // none: nothing is done ahead
+    FolderForming form;          // none: nothing is formed
     bool findPlaylists = false;  // look for the playlists of earlier runs
+    std::string playlistExtension; // collect the names ending in it (empty: none)
     unsigned threads = 1;        // threads reading ahead; 1: everything on the caller's thread
-    std::stop_token stop;        // ends the walk before the next folder
+    std::stop_token stop;        // no folder is read or handed over after a stop request
 };
 
 enum class WalkEnd {

@@ -122,5 +122,44 @@ TEST(CliBusy, AFolderAnotherRunHoldsIsExit75)
     EXPECT_EQ(filesBelow(music), std::vector<std::string>{"a.mp3"});
 }
 
+// Warnings come on standard error in the order of the run, whatever the number of threads; so
+// the ten that are listed are the same ten.
+TEST(CliWarnings, ComeInTheRunsOrderOnAnyNumberOfThreads)
+{
+    TempDir dir;
+    const fs::path music = dir / "music";
+    for (int artist = 0; artist < 6; ++artist)
+        for (int album = 0; album < 40; ++album) {
+            const fs::path folder =
+                music / ("a" + std::to_string(artist)) / ("Caf\xC3\xA9 " + std::to_string(album));
+            writeFile(folder / "x.mp3");
+            if (album % 9 == 0)
+                fs::create_symlink("loop", folder / "loop"); // a type that cannot be read
+        }
+    std::vector<std::string> heard;
+    for (const std::string run : {"1", "16", "1 -v", "16 -v"}) {
+        std::vector<fs::path> written;
+        for (fs::recursive_directory_iterator it(music), end; it != end; ++it)
+            if (it->path().extension() == ".m3u")
+                written.push_back(it->path());
+        for (const fs::path& playlist : written)
+            fs::remove(playlist);
+        const bool verbose = run.ends_with(" -v");
+        std::vector<std::string> args{"--no-settings", "--format", "ascii", "--save-to", "source",
+                                      "--jobs", run.substr(0, run.find(' ')), music.string()};
+        if (verbose)
+            args.insert(args.begin(), "--verbose");
+        const auto result = runCli(args);
+        EXPECT_EQ(result.exitStatus, 66) << result.err;
+        heard.push_back(result.err);
+    }
+    // Gaps and entries that do not convert, mixed among the first ten.
+    EXPECT_THAT(heard[0], HasSubstr("could not read folder"));
+    EXPECT_THAT(heard[0], HasSubstr("entry not exactly representable in the playlist encoding: 'a0/Caf"));
+    EXPECT_THAT(heard[0], HasSubstr("and 260 more"));
+    EXPECT_EQ(heard[1], heard[0]);
+    EXPECT_EQ(heard[3], heard[2]);
+}
+
 } // namespace
 } // namespace zelvoni

@@ -100,8 +100,9 @@ TEST_F(Job, NamesThatAreNotUtf8AreFoundAndWrittenByteForByte)
     ASSERT_EQ(run(), JobStatus::Ok);
     EXPECT_EQ(readFile(music / "~music.m3u8"), kHeader + "\xF6-latin1.mp3\r\n\xF6-dir/x.mp3\r\n");
     EXPECT_TRUE(fs::exists(music / "~\xF6-dir.m3u8"));
-    // Written unchanged, so the entry still names the file, but reported.
-    const std::vector<ConversionIssue> expected = {"\xF6-latin1.mp3", "\xF6-dir/x.mp3",
+    // Written unchanged, so the entry still names the file, but reported, in the order the
+    // playlists are written: the subfolder's first, then the music folder's.
+    const std::vector<ConversionIssue> expected = {"\xF6-dir/x.mp3", "\xF6-latin1.mp3",
                                                    "\xF6-dir/x.mp3"};
     EXPECT_EQ(issues, expected);
 }

@@ -1,12 +1,13 @@
 #include "engine/playlistcleanup.h"
 
+#include "platform/uniquefd.h"
 #include "support/tempdir.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <ostream>
-#include <sstream>
 
 namespace zelvoni {
 namespace {
@@ -26,11 +27,18 @@ struct MarkerCase {
 
 class GeneratorMarker : public testing::TestWithParam<MarkerCase> {};
 
+// Read from the file as a run reads it, through an open descriptor.
+bool markedFile(const fs::path& file)
+{
+    const platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    return fd && hasGeneratorMarkerAt(fd.get());
+}
+
 TEST_P(GeneratorMarker, IsAWholeLineIgnoringAsciiCase)
 {
     TempDir dir;
     writeFile(dir / "list.m3u", GetParam().content);
-    EXPECT_EQ(hasGeneratorMarker(dir / "list.m3u"), GetParam().marked);
+    EXPECT_EQ(markedFile(dir / "list.m3u"), GetParam().marked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GeneratorMarker, testing::Values(
@@ -46,18 +54,10 @@ INSTANTIATE_TEST_SUITE_P(Files, GeneratorMarker, testing::Values(
     MarkerCase{"Empty", "", false}),
     [](const testing::TestParamInfo<MarkerCase>& row) { return row.param.label; });
 
-TEST(GeneratorMarker, AMissingFileHasNone)
-{
-    TempDir dir;
-    EXPECT_FALSE(hasGeneratorMarker(dir / "none.m3u"));
-}
-
 TEST_P(GeneratorMarker, GivesTheSameAnswerForBytesInAnyPieces)
 {
     const std::string& content = GetParam().content;
     EXPECT_EQ(hasGeneratorMarkerInBytes(content), GetParam().marked);
-    std::istringstream stream(content);
-    EXPECT_EQ(hasGeneratorMarker(stream), GetParam().marked);
     for (std::size_t cut = 0; cut <= content.size(); ++cut) {
         GeneratorMarkerScanner scanner;
         const bool early = scanner.feed(std::string_view(content).substr(0, cut));

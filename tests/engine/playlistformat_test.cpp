@@ -1,28 +1,18 @@
-#include "engine/playlistwriter.h"
+#include "engine/playlistformat.h"
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace zelvoni {
 namespace {
 
-std::string written(const std::vector<std::string>& entries, bool bom)
+TEST(PlaylistFormat, HeaderIsTheMarkerAfterAnyByteOrderMark)
 {
-    std::ostringstream out;
-    writePlaylist(out, entries, bom);
-    return out.str();
+    EXPECT_EQ(playlistHeader(3), "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n");
+    EXPECT_EQ(playlistHeader(0), "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n");
+    EXPECT_EQ(playlistHeader(4), "\xEF\xBB\xBF#EXTM3U\r\n#GENERATOR:Zelvoni\r\n");
 }
 
-TEST(PlaylistWriter, WritesHeaderMarkerAndOneCrLfLinePerEntry)
-{
-    EXPECT_EQ(written({"a.mp3", "", "Bj\xF6rk.mp3"}, false),
-              "#EXTM3U\r\n#GENERATOR:Zelvoni\r\na.mp3\r\n\r\nBj\xF6rk.mp3\r\n");
-    EXPECT_EQ(written({"a.mp3"}, true),
-              "\xEF\xBB\xBF#EXTM3U\r\n#GENERATOR:Zelvoni\r\na.mp3\r\n");
-}
-
-TEST(PlaylistWriter, FormatsChooseCodePageExtensionAndByteOrderMark)
+TEST(PlaylistFormat, FormatsChooseCodePageExtensionAndByteOrderMark)
 {
     struct Row {
         int format, codePage;

@@ -1,4 +1,4 @@
-#include "engine/folderwalk.h"
+#include "engine/readers.h"
 
 #include "platform/folderentry.h"
 #include "platform/uniquefd.h"

@@ -1,6 +1,7 @@
 // Runs watched, previewed and stopped through RunControl.
 #include "engine/job.h"
 
+#include "engine/runrecorder.h"
 #include "ordering/sortkey.h"
 #include "support/tempdir.h"
 
@@ -15,70 +16,12 @@ namespace {
 
 namespace fs = boost::filesystem;
 using test::readFile;
+using test::Recorder;
+using test::snapshot;
 using test::TempDir;
 using test::writeFile;
 
 const std::string kHeader = "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n";
-
-// Every call as one line, paths shown below the temporary folder.
-class Recorder : public RunObserver {
-public:
-    explicit Recorder(std::string root) : root_(std::move(root)) {}
-    void phaseChanged(RunPhase phase) override
-    {
-        static const char* names[] = {"scanning", "deleting", "writing"};
-        calls.push_back(std::string("phase ") + names[static_cast<int>(phase)]);
-    }
-    void progressed(const RunProgress& progress) override { last = progress; }
-    void playlistDeleted(const std::string& path) override { calls.push_back("deleted " + shown(path)); }
-    void playlistWritten(const std::string& path, const std::string& /*folder*/,
-                         std::int64_t entries) override
-    {
-        calls.push_back("wrote " + shown(path) + " " + std::to_string(entries));
-    }
-    void playlistNotWritten(const std::string& path, const std::string& /*folder*/,
-                            const std::string& reason) override
-    {
-        calls.push_back("not written " + shown(path) + ": " + reason);
-    }
-    void folderNotRead(const std::string& path, const std::string& reason) override
-    {
-        calls.push_back("not read " + shown(path) + ": " + reason);
-    }
-    void conversionIssue(const ConversionIssue& entry) override { calls.push_back("issue " + entry); }
-
-    // The actions alone, without phases.
-    std::vector<std::string> actions() const
-    {
-        std::vector<std::string> result;
-        for (const std::string& call : calls)
-            if (call.rfind("phase ", 0) != 0)
-                result.push_back(call);
-        return result;
-    }
-
-    std::vector<std::string> calls;
-    RunProgress last;
-
-private:
-    std::string shown(const std::string& path) const
-    {
-        return path.rfind(root_, 0) == 0 ? path.substr(root_.size() + 1) : path;
-    }
-    std::string root_;
-};
-
-// Every file below `folder` with its content, to show that a run changed nothing.
-std::map<std::string, std::string> snapshot(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (fs::recursive_directory_iterator it(folder), end; it != end; ++it)
-        files[it->path().string()] =
-            fs::is_symlink(it->symlink_status()) ? "link"
-            : fs::is_regular_file(it->status())  ? readFile(it->path())
-                                                  : "folder";
-    return files;
-}
 
 class RunControlTest : public testing::Test {
 protected:
@@ -115,8 +58,8 @@ TEST_F(RunControlTest, TheObserverHearsEveryStepInTheRunsOrder)
     ASSERT_EQ(run(recorder), JobStatus::Ok);
     const std::vector<std::string> expected = {
         "phase scanning", "phase deleting", "deleted music/~music.m3u",
-        "phase writing", "wrote music/~music.m3u 1",
-        "phase scanning", "phase writing", "wrote music/~Caf\xC3\xA9.m3u 1",
+        "phase writing", "wrote music/~music.m3u 1 []",
+        "phase scanning", "phase writing", "wrote music/~Caf\xC3\xA9.m3u 1 [Caf\xC3\xA9]",
         "issue Caf\xC3\xA9/b.mp3"};
     EXPECT_EQ(recorder.calls, expected);
     EXPECT_EQ(issues, std::vector<ConversionIssue>{"Caf\xC3\xA9/b.mp3"});
@@ -180,9 +123,9 @@ TEST_F(RunControlTest, WithManyThreadsTheObserverStillHearsTheRunsOrder)
     EXPECT_EQ(stats.playlistsDeleted, 14);
     // The alias comes first in the folders' order, but f2's folders keep the plain names.
     const auto& actions = real.actions();
-    const auto own = std::find(actions.begin(), actions.end(), "wrote music/f2/CD0/~CD0.m3u8 1");
+    const auto own = std::find(actions.begin(), actions.end(), "wrote music/f2/CD0/~CD0.m3u8 1 [f2/CD0]");
     const auto alias =
-        std::find(actions.begin(), actions.end(), "wrote music/alias/CD0/~CD0 (2).m3u8 1");
+        std::find(actions.begin(), actions.end(), "wrote music/alias/CD0/~CD0 (2).m3u8 1 [alias/CD0]");
     EXPECT_NE(own, actions.end());
     EXPECT_NE(alias, actions.end());
     EXPECT_LT(own, alias);
@@ -208,9 +151,9 @@ TEST_P(OwnPathFirst, TheFolderOwnPathTakesThePlainNameAndTheLinkFollowsIt)
 {
     // The link into the music folder waits for the folder's own path; the one out of it does not.
     const std::vector<std::string> expected = {
-        "wrote music/B/Live/~Live.m3u8 1",
-        "wrote music/Z/Live/~Live.m3u8 1",
-        "wrote music/A/Live/~Live (2).m3u8 1",
+        "wrote music/B/Live/~Live.m3u8 1 [B/Live]",
+        "wrote music/Z/Live/~Live.m3u8 1 [Z/Live]",
+        "wrote music/A/Live/~Live (2).m3u8 1 [A/Live]",
     };
     Recorder preview(dir.path().string());
     ASSERT_EQ(run(preview, true), JobStatus::Ok);
@@ -224,7 +167,44 @@ TEST_P(OwnPathFirst, TheFolderOwnPathTakesThePlainNameAndTheLinkFollowsIt)
               (std::vector<std::string>{"b.mp3", "~Live.m3u8"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, OwnPathFirst, testing::Values(1u, 8u));
+INSTANTIATE_TEST_SUITE_P(Threads, OwnPathFirst, testing::Values(1u, 16u));
+
+// With subfolders included too: "Pop/Live" leads to "Rock/Live", whose subfolder leads back up
+// to "Rock". Seen through the link, Rock/Live lists more (the way up is open there); its own
+// path still gets the plain name, and the playlists written through the link follow it.
+TEST_P(OwnPathFirst, WithSubfoldersIncludedTheOwnPathTakesThePlainNameToo)
+{
+    fs::remove_all(music);
+    writeFile(music / "Rock/r.mp3");
+    writeFile(music / "Rock/Live/a.mp3");
+    writeFile(music / "Rock/Live/Sub/b.mp3");
+    fs::create_directory_symlink("../../../Rock", music / "Rock/Live/Sub/up");
+    fs::create_directories(music / "Pop");
+    fs::create_directory_symlink("../Rock/Live", music / "Pop/Live");
+    settings.recurse = true;
+    Recorder preview(dir.path().string());
+    ASSERT_EQ(run(preview, true), JobStatus::Ok);
+    Recorder real(dir.path().string());
+    ASSERT_EQ(run(real), JobStatus::Ok);
+    EXPECT_EQ(preview.actions(), real.actions());
+    // "Pop/Live/Sub/up" is Rock through a link: its playlist, in Rock, waits for Rock's own.
+    const std::vector<std::string> expected = {
+        "wrote music/Pop/~Pop.m3u8 3 [Pop]",
+        "wrote music/Rock/Live/Sub/~Sub.m3u8 1 [Rock/Live/Sub]",
+        "wrote music/Pop/Live/Sub/~Sub (2).m3u8 2 [Pop/Live/Sub]",
+        "wrote music/Rock/Live/~Live.m3u8 2 [Rock/Live]",
+        "wrote music/Pop/Live/~Live (2).m3u8 3 [Pop/Live]",
+        "wrote music/Rock/~Rock.m3u8 3 [Rock]",
+        "wrote music/Pop/Live/Sub/up/~up.m3u8 1 [Pop/Live/Sub/up]",
+        "wrote music/~music.m3u8 6 []",
+    };
+    EXPECT_EQ(real.actions(), expected);
+    EXPECT_EQ(readFile(music / "Rock/Live/~Live.m3u8"), kHeader + "a.mp3\r\nSub/b.mp3\r\n");
+    EXPECT_EQ(readFile(music / "Rock/Live/~Live (2).m3u8"),
+              kHeader + "a.mp3\r\nSub/b.mp3\r\nSub/up/r.mp3\r\n");
+    EXPECT_EQ(readFile(music / "Rock/Live/Sub/~Sub.m3u8"), kHeader + "b.mp3\r\n");
+    EXPECT_EQ(readFile(music / "Rock/~up.m3u8"), kHeader + "r.mp3\r\n");
+}
 
 TEST_F(Collisions, NamesAreNumberedInPreOrderThoughSubfoldersFinishFirst)
 {
@@ -240,12 +220,12 @@ TEST_F(Collisions, NamesAreNumberedInPreOrderThoughSubfoldersFinishFirst)
               kHeader + "A/CD1/a.mp3\r\nA/CD1/CD1/b.mp3\r\nB/x.mp3\r\nB/CD1/c.mp3\r\n");
     const std::vector<std::string> expected = {
         "deleted music/~CD1.m3u8",
-        "wrote music/~CD1 (3).m3u8 1",
-        "wrote music/~CD1.m3u8 2",
-        "wrote music/~A.m3u8 2",
-        "wrote music/~CD1 (4).m3u8 1",
-        "wrote music/~B.m3u8 2",
-        "wrote music/~music.m3u8 4",
+        "wrote music/~CD1 (3).m3u8 1 [A/CD1/CD1]",
+        "wrote music/~CD1.m3u8 2 [A/CD1]",
+        "wrote music/~A.m3u8 2 [A]",
+        "wrote music/~CD1 (4).m3u8 1 [B/CD1]",
+        "wrote music/~B.m3u8 2 [B]",
+        "wrote music/~music.m3u8 4 []",
     };
     EXPECT_EQ(recorder.actions(), expected);
 }
@@ -265,13 +245,57 @@ TEST_F(Collisions, ADryRunCreatesNoCustomFolder)
 
 TEST_F(Collisions, AStopBeforeTheRunChangesNothing)
 {
-    const auto before = snapshot(dir.path());
-    std::stop_source stop;
-    stop.request_stop();
-    Recorder recorder(dir.path().string());
-    EXPECT_EQ(run(recorder, false, stop.get_token()), JobStatus::Stopped);
-    EXPECT_EQ(snapshot(dir.path()), before);
-    EXPECT_EQ(stats.playlistsCreated + stats.playlistsDeleted, 0);
+    // The custom folder's earlier playlists are read before the music folder is walked: the
+    // stop reaches that walk too.
+    writeFile(dir / "lists/~old.m3u8", kHeader);
+    for (const int destType : {0, 2}) {
+        settings.destType = destType;
+        settings.custDest = (dir / "lists").string();
+        const auto before = snapshot(dir.path());
+        std::stop_source stop;
+        stop.request_stop();
+        Recorder recorder(dir.path().string());
+        EXPECT_EQ(run(recorder, false, stop.get_token()), JobStatus::Stopped) << destType;
+        EXPECT_EQ(snapshot(dir.path()), before) << destType;
+        EXPECT_EQ(stats.playlistsCreated + stats.playlistsDeleted, 0) << destType;
+        EXPECT_TRUE(recorder.actions().empty()) << destType;
+    }
+}
+
+// A stop while the earlier playlists of the custom folder are deleted, side by side in its 300
+// subfolders: each deletion reported happened, each one not reported did not.
+TEST_F(RunControlTest, AStopWhileTheCustomFolderIsCleanedReportsExactlyWhatIsGone)
+{
+    class StopAtFirstDeletion : public Recorder {
+    public:
+        using Recorder::Recorder;
+        void playlistDeleted(const std::string& path) override
+        {
+            Recorder::playlistDeleted(path);
+            stop.request_stop();
+        }
+        std::stop_source stop;
+    };
+    writeFile(music / "a.mp3");
+    for (int i = 0; i < 300; ++i)
+        writeFile(dir / "lists" / std::to_string(i) / "~old.m3u8", kHeader);
+    settings.destType = static_cast<int>(DestinationType::CustomFolder);
+    settings.custDest = (dir / "lists").string();
+    settings.delPrev = true;
+    settings.threads = 4;
+    StopAtFirstDeletion recorder(dir.path().string());
+    EXPECT_EQ(run(recorder, false, recorder.stop.get_token()), JobStatus::Stopped);
+    int kept = 0;
+    for (int i = 0; i < 300; ++i)
+        kept += fs::exists(dir / "lists" / std::to_string(i) / "~old.m3u8");
+    EXPECT_GE(stats.playlistsDeleted, 1);
+    EXPECT_EQ(stats.playlistsDeleted, 300 - kept);
+    EXPECT_GT(kept, 0);
+    for (const std::string& action : recorder.actions()) {
+        if (action.starts_with("deleted ")) {
+            EXPECT_FALSE(fs::exists(dir / action.substr(8))) << action;
+        }
+    }
 }
 
 // Asks for a stop as soon as the first playlist is written.
@@ -482,7 +506,7 @@ TEST_F(RunControlTest, WithSubfoldersIncludedAStopReportsEveryPlaylistOnDisk)
     EXPECT_EQ(stats.playlistsCreated, static_cast<int>(onDisk.size()));
     std::vector<std::string> reported;
     for (const std::string& action : recorder.actions())
-        reported.push_back(action.substr(0, action.rfind(' ')));
+        reported.push_back(action.substr(0, action.rfind(' ', action.rfind(" [") - 1)));
     std::sort(onDisk.begin(), onDisk.end());
     std::sort(reported.begin(), reported.end());
     EXPECT_EQ(reported, onDisk);

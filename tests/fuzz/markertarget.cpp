@@ -2,7 +2,7 @@
 #include "fuzz/fuzztargets.h"
 
 #include "engine/playlistcleanup.h"
-#include "engine/playlistwriter.h"
+#include "engine/playlistformat.h"
 #include "platform/asciicase.h"
 
 namespace zelvoni::fuzz {

@@ -1,0 +1,86 @@
+// The names of a run's playlists. One folder's playlists are named one after another in the
+// sequencer's order (the writers take one folder's work in the order it was handed over), so the
+// names are those of a run on one thread however many threads write them.
+#pragma once
+
+#include "engine/playlist.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace zelvoni {
+
+// A playlist takes the first numbered variant of its wanted name that is free in its folder:
+// nothing held the name when the run first listed the folder (or the run deletes what held
+// it), and no playlist of the run took it before. Names are decided without touching the disk;
+// something that takes a name behind the run's back is met when the playlist is linked in, and
+// the playlist is renamed then (renamed).
+//
+// In the individual folders destination a folder can be reached by its own path and through
+// folder links. The playlists written through a link into a folder whose own path the walk
+// reaches later are held back until its own path's playlist has its name, so that one takes
+// the plain name; they follow in walk order.
+class Namer {
+public:
+    // The names (those ending in the playlist extension, of any kind of entry) that the folder
+    // `key` held when the run first listed it. Only the first listing of a folder counts: it
+    // was made before the run could write anything there.
+    void listed(const FolderKey& key, std::vector<std::string> names);
+    // The run deletes the earlier playlist `name` in the folder `key`: its name is free. Comes
+    // after the folder's listing and before any name there is decided.
+    void freed(const FolderKey& key, const std::string& name);
+
+    // Whether a file name can be given at all: it holds no "/" (which would put the playlist
+    // elsewhere) and no NUL. A playlist whose wanted name cannot is never written.
+    static bool nameable(const std::string& wanted);
+    // Decides `playlist.name` in its folder (nothing for a name that is not nameable): by the
+    // sequencer for a playlist that is named before it is complete, else by its writer once its
+    // content is on disk. Any thread.
+    void decide(Playlist& playlist);
+    // The playlist could not be linked in under its name, which something outside the run took
+    // meanwhile: the next name free of everything the run has seen or decided. Any thread.
+    std::string renamed(const Playlist& playlist);
+
+    // Whether a playlist written into a folder that the walk reached as `walkedSub` (below the
+    // music folder) must wait for the folder's own path: the folder was reached through a link,
+    // lies inside the music folder as well, and its own path `ownPath` (empty when unknown)
+    // is not walked before `walkedSub`.
+    static bool waitsForOwnPath(bool throughLink, bool alsoInsideMusicFolder,
+                                std::string_view ownPath, std::string_view walkedSub);
+    // The hold-back: `playlist` waits for the walk to reach the folder `key` by its own path.
+    void hold(const FolderKey& key, std::shared_ptr<Playlist> playlist);
+    bool holdsAny() const { return !held_.empty(); }
+    // The walk has reached the folder by its own path, and its own playlist, if any, has its
+    // name: the playlists held for it, in the order they came.
+    std::vector<std::shared_ptr<Playlist>> release(const FolderKey& key);
+    // The walk is over: every playlist still held, in the order they came.
+    std::vector<std::shared_ptr<Playlist>> releaseAll();
+
+private:
+    struct Folder {
+        std::unordered_set<std::string> existing; // from its first listing, less what was freed
+        std::unordered_set<std::string> taken;    // by the run's playlists
+        // Per wanted name, the first variant not looked at yet: below it every variant is taken
+        // or exists, so many folders of one name ("CD1") do not try all the numbers again.
+        std::unordered_map<std::string, std::uint64_t> next;
+        bool listed = false;
+    };
+    std::string take(Folder& folder, const std::string& wanted);
+
+    std::mutex mutex_; // guards folders_: renamed may come from a writer thread
+    std::unordered_map<FolderKey, Folder, FolderKeyHash> folders_;
+
+    struct Held {
+        FolderKey key;
+        std::shared_ptr<Playlist> playlist;
+    };
+    std::vector<Held> held_; // sequencer thread only
+};
+
+} // namespace zelvoni

@@ -1,0 +1,62 @@
+// What a run tells its observer, and its counters: every report in the order of the sequencer's
+// decisions, which is the order a run on one thread gives, whichever thread did the work behind
+// it. Sequencer thread only.
+#pragma once
+
+#include "engine/playlist.h"
+#include "engine/runobserver.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace zelvoni {
+
+class Reports {
+public:
+    Reports(RunObserver* observer, JobStats& stats, std::vector<ConversionIssue>& issues);
+    Reports(const Reports&) = delete;
+    Reports& operator=(const Reports&) = delete;
+
+    // A folder was read: counted at once. The run is scanning again from here on, when
+    // whatever came before it is told.
+    void scanned(std::size_t files);
+    // A folder (or an entry whose type could not be read) was skipped.
+    void folderNotRead(std::string path, std::string reason);
+    // An earlier playlist is to be deleted: reported once its deletion was tried, if it went.
+    void deletion(std::shared_ptr<Deletion> deletion);
+    // A playlist of the run: reported once done, written or not, with its conversion issues.
+    void playlist(std::shared_ptr<Playlist> playlist);
+
+    // Tells the observer everything done, up to the first report still waiting for its work.
+    void flush();
+    // After the writers have finished: what never happened (work a stop dropped) is left out,
+    // everything else is told.
+    void finish();
+
+    // The progress counters, for the end of the run.
+    RunProgress& progress() { return progress_; }
+    void progressed();
+
+private:
+    struct NotRead {
+        std::string path, reason;
+    };
+    using Report =
+        std::variant<RunPhase, NotRead, std::shared_ptr<Deletion>, std::shared_ptr<Playlist>>;
+
+    // Tells the report if its work is done; false when it is still waiting.
+    bool tell(Report& report);
+    void phase(RunPhase phase);
+
+    RunObserver* const observer_;
+    JobStats& stats_;
+    std::vector<ConversionIssue>& issues_;
+    std::deque<Report> waiting_; // in the order of the decisions
+    RunProgress progress_;
+    RunPhase phase_ = RunPhase::Scanning;
+};
+
+} // namespace zelvoni

@@ -1,0 +1,242 @@
+#include "engine/sequencer.h"
+
+#include "engine/playlistformat.h"
+#include "platform/folderidentity.h"
+
+namespace zelvoni {
+
+namespace {
+
+// A playlist formed over many folders goes to its file in pieces of about this size, so that a
+// playlist listing a whole library never sits in memory whole.
+constexpr std::size_t kSpillSize = 64 * 1024;
+
+void add(Playlist& playlist, EntryChunk chunk)
+{
+    playlist.bytes.append(chunk.bytes);
+    playlist.entries += chunk.entries;
+    for (ConversionIssue& issue : chunk.issues)
+        playlist.issues.push_back(std::move(issue));
+}
+
+} // namespace
+
+Sequencer::Sequencer(const JobSettings& settings, const EntryFormer& former, Destination music,
+                     CustomFolder* custom, Namer& namer, Writers& writers, Reports& reports)
+    : settings_(settings), former_(former),
+      individual_(settings.destType == static_cast<int>(DestinationType::IndividualFolders)),
+      music_(std::move(music)), custom_(custom), namer_(namer), writers_(writers),
+      reports_(reports)
+{
+}
+
+bool Sequencer::enterFolder(WalkFolder& folder)
+{
+    if (folder.formed.abandoned)
+        return false; // a stop came while its entries were formed
+    reports_.scanned(folder.files.size());
+    const FolderKey key{folder.device, folder.inode};
+    Level& level = descent_.emplace_back();
+    level.name = folder.name;
+    level.sub = std::move(folder.formed.sub);
+    level.wanted = std::move(folder.formed.wanted);
+    level.folder = {folder.path, folder.handle, key};
+    level.waits = individual_ && Namer::waitsForOwnPath(folder.throughLink,
+                                                        folder.alsoInsideMusicFolder,
+                                                        folder.ownPath, level.sub);
+    // The folders playlists are saved in: each folder itself, or the music folder.
+    if (individual_)
+        namer_.listed(key, std::move(folder.playlistNames));
+    else if (folder.depth == 0 && settings_.destType == static_cast<int>(DestinationType::SourceFolder))
+        namer_.listed(music_.key, std::move(folder.playlistNames));
+
+    // Only a folder's first visit counts: later ones may list what the run wrote there since.
+    if (settings_.delPrev && cleaned_.insert(key).second && !folder.playlists.empty()) {
+        if (state_ == State::Writing) {
+            clean(level.folder, std::move(folder.playlists));
+        } else if (state_ == State::Waiting) {
+            FoundEarlier found{{}, folder.path, std::move(folder.playlists), {}};
+            for (std::size_t i = 1; i < descent_.size(); ++i)
+                found.names.push_back(descent_[i].name);
+            queued_.push_back(std::move(found));
+        }
+    }
+
+    if (!folder.files.empty() && startWriting()) {
+        if (settings_.recurse) {
+            addToDescent(folder.formed);
+        } else {
+            std::shared_ptr<Playlist> playlist = start(level, {});
+            add(*playlist, std::move(folder.formed.chunks.front()));
+            if (level.waits)
+                namer_.hold(key, std::move(playlist));
+            else
+                publish(std::move(playlist));
+        }
+    }
+    if (!settings_.recurse && !folder.throughLink)
+        release(key);
+    reports_.flush();
+    return state_ != State::Busy;
+}
+
+void Sequencer::leaveFolder(WalkFolder& folder)
+{
+    Level& level = descent_.back();
+    if (level.playlist) {
+        if (level.waits)
+            namer_.hold(level.folder.key, std::move(level.playlist));
+        else
+            publish(std::move(level.playlist));
+    }
+    if (settings_.recurse && !folder.throughLink)
+        release(level.folder.key);
+    descent_.pop_back();
+    reports_.flush();
+}
+
+void Sequencer::folderNotRead(const std::string& path, const std::string& reason)
+{
+    reports_.folderNotRead(path, reason);
+}
+
+void Sequencer::finish(bool complete)
+{
+    for (std::shared_ptr<Playlist>& held : namer_.releaseAll())
+        if (complete)
+            publish(std::move(held));
+    writers_.finish();
+    descent_.clear(); // playlists a stop left incomplete: never linked, now dropped
+    reports_.finish();
+}
+
+// Called before the first playlist: the point from which the run changes things. Makes sure the
+// custom folder is ready, then deletes the earlier playlists found so far. False when nothing
+// may be written (the custom folder is unusable, or another run took it meanwhile).
+bool Sequencer::startWriting()
+{
+    if (state_ == State::Writing)
+        return true;
+    if (state_ != State::Waiting)
+        return false;
+    if (custom_) {
+        switch (custom_->makeReady()) {
+        case CustomFolder::Ready::Busy:
+            state_ = State::Busy;
+            return false;
+        case CustomFolder::Ready::Unusable:
+            state_ = State::CountingOnly;
+            queued_.clear();
+            return false;
+        case CustomFolder::Ready::Yes:
+            break;
+        }
+        customFolder_ = custom_->destination();
+        namer_.listed(customFolder_.key,
+                      custom_->namesEnding(playlistExtension(settings_.plFormat)));
+    }
+    state_ = State::Writing;
+    // Reached again by the same names, links followed as before.
+    const auto cleanAgain = [this](const std::shared_ptr<platform::UniqueFd>& base,
+                                   FoundEarlier& found, bool once) {
+        const auto fd = reopenFolder(base, found.names);
+        const auto identity = fd ? platform::folderIdentity(fd->get()) : std::nullopt;
+        if (!identity)
+            return;
+        const FolderKey key{identity->device, identity->inode};
+        if (!once || cleaned_.insert(key).second)
+            clean({found.path, fd, key}, std::move(found.playlists));
+    };
+    for (FoundEarlier& found : queued_)
+        cleanAgain(music_.fd, found, false);
+    queued_.clear();
+    if (custom_ && settings_.delPrev && custom_->fd())
+        for (FoundEarlier found : custom_->earlier()) {
+            if (!found.unreadReason.empty())
+                reports_.folderNotRead(found.path, found.unreadReason);
+            else
+                cleanAgain(custom_->fd(), found, true);
+        }
+    return true;
+}
+
+void Sequencer::clean(const Destination& folder, std::vector<GeneratedPlaylist> playlists)
+{
+    if (!writers_.mayDelete(folder.fd->get()))
+        return;
+    for (GeneratedPlaylist& earlier : playlists) {
+        namer_.freed(folder.key, earlier.name);
+        auto deletion = std::make_shared<Deletion>();
+        deletion->folder = folder;
+        deletion->playlist = std::move(earlier);
+        reports_.deletion(deletion);
+        writers_.remove(std::move(deletion));
+    }
+}
+
+// A new playlist of the run for the folder of `level`, beginning with `bytes`.
+std::shared_ptr<Playlist> Sequencer::start(const Level& level, std::string bytes) const
+{
+    auto playlist = std::make_shared<Playlist>();
+    playlist->sub = level.sub;
+    switch (static_cast<DestinationType>(settings_.destType)) {
+    case DestinationType::SourceFolder:
+        playlist->dest = music_;
+        break;
+    case DestinationType::IndividualFolders:
+        playlist->dest = level.folder;
+        break;
+    default:
+        playlist->dest = customFolder_;
+        break;
+    }
+    playlist->wanted = level.wanted;
+    playlist->bytes = std::move(bytes);
+    if (!Namer::nameable(playlist->wanted))
+        playlist->fail(playlist->wantedPath(), "The playlist name would contain a path separator or NUL");
+    return playlist;
+}
+
+// With subfolders included, the folder's files belong to the playlists of every folder on the
+// descent path. Those that had no files yet get theirs now, outermost first, which is the order
+// of their folders in pre-order. In the source and the custom folder, where they all land in one
+// folder, they are named then, so that a subfolder's playlist finishing first cannot take the
+// name of one above it.
+void Sequencer::addToDescent(FormedFolder& formed)
+{
+    for (std::size_t i = 0; i < descent_.size(); ++i) {
+        Level& level = descent_[i];
+        if (!level.playlist) {
+            level.playlist = start(level, former_.header());
+            if (!individual_)
+                namer_.decide(*level.playlist);
+        }
+        // In the individual folders destination each playlist lists the files relative to its
+        // own folder; elsewhere all of them alike, from one chunk.
+        const bool last = i + 1 == descent_.size();
+        EntryChunk& chunk = formed.chunks[individual_ ? i : 0];
+        add(*level.playlist, individual_ || last ? std::move(chunk) : chunk);
+        if (level.playlist->bytes.size() >= kSpillSize)
+            writers_.spill(level.playlist, std::exchange(level.playlist->bytes, {}));
+    }
+}
+
+// Hands the complete playlist to the writers, which name it (unless it has its name) when its
+// content is on disk; it is reported once they are through with it.
+void Sequencer::publish(std::shared_ptr<Playlist> playlist)
+{
+    reports_.playlist(playlist);
+    writers_.link(std::move(playlist));
+}
+
+// The walk has reached `folder` by its own path, and its own playlist has its name: the
+// playlists held back for it follow, in walk order.
+void Sequencer::release(const FolderKey& folder)
+{
+    if (!namer_.holdsAny())
+        return;
+    for (std::shared_ptr<Playlist>& held : namer_.release(folder))
+        publish(std::move(held));
+}
+
+} // namespace zelvoni

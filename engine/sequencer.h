@@ -1,0 +1,83 @@
+// Stage B of a run, the sequencer: it takes the folders from the walk in walk order and decides
+// everything there is to decide, one folder after another: which playlists the run writes and
+// what they list, their names (through the Namer), which earlier playlists go, and what the
+// observer is told (through Reports). The writers (stage C) carry the decisions out.
+//
+// Sequencer thread only: every member is touched by the thread that runs the walk alone.
+#pragma once
+
+#include "engine/customfolder.h"
+#include "engine/entries.h"
+#include "engine/namer.h"
+#include "engine/playlist.h"
+#include "engine/readers.h"
+#include "engine/reports.h"
+#include "engine/writers.h"
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace zelvoni {
+
+class Sequencer final : public WalkVisitor {
+public:
+    // `music` is the music folder, `custom` the custom folder for a run that saves there (else
+    // null). Nothing here outlives the run.
+    Sequencer(const JobSettings& settings, const EntryFormer& former, Destination music,
+              CustomFolder* custom, Namer& namer, Writers& writers, Reports& reports);
+
+    bool enterFolder(WalkFolder& folder) override;
+    void leaveFolder(WalkFolder& folder) override;
+    void folderNotRead(const std::string& path, const std::string& reason) override;
+
+    // After the walk: the playlists still held back follow when the walk is `complete` and are
+    // dropped otherwise; then the writers finish and what they did is reported.
+    void finish(bool complete);
+
+    enum class State {
+        Waiting,      // no file found yet: nothing is changed before one is
+        Writing,      // playlists are written
+        CountingOnly, // the custom folder cannot be used: files are only counted
+        Busy,         // another run took the custom folder
+    };
+    State state() const { return state_; }
+
+private:
+    // One folder of the current descent path.
+    struct Level {
+        std::string name;
+        std::string sub;
+        std::string wanted;
+        Destination folder; // the folder itself
+        bool waits = false; // its playlist waits for the folder's own path (Namer)
+        std::shared_ptr<Playlist> playlist; // with subfolders included: once it lists a file
+    };
+
+    bool startWriting();
+    void clean(const Destination& folder, std::vector<GeneratedPlaylist> playlists);
+    std::shared_ptr<Playlist> start(const Level& level, std::string bytes) const;
+    void addToDescent(FormedFolder& formed);
+    void publish(std::shared_ptr<Playlist> playlist);
+    void release(const FolderKey& folder);
+
+    const JobSettings& settings_;
+    const EntryFormer& former_;
+    const bool individual_; // each folder's playlist in the folder itself
+    const Destination music_;
+    CustomFolder* const custom_;
+    Destination customFolder_; // once it is ready
+    Namer& namer_;
+    Writers& writers_;
+    Reports& reports_;
+
+    State state_ = State::Waiting;
+    std::vector<Level> descent_;
+    std::vector<FoundEarlier> queued_; // earlier playlists found while Waiting
+    // Folders whose earlier playlists were dealt with: each folder is cleaned once, from what
+    // its first listing showed, before the run could write anything there.
+    std::unordered_set<FolderKey, FolderKeyHash> cleaned_;
+};
+
+} // namespace zelvoni

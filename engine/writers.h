@@ -1,0 +1,50 @@
+// Stage C of a run, the writers: the system calls that change the disk (deleting earlier
+// playlists; creating, filling and linking in the run's playlists), fanned out per destination
+// folder. The work for one folder runs in the order it was given, so a folder is cleaned before
+// anything of the run appears in it; different folders are written side by side. A dry run has
+// writers that only look.
+#pragma once
+
+#include "engine/playlist.h"
+
+#include <memory>
+#include <stop_token>
+#include <string>
+
+namespace zelvoni {
+
+class Namer;
+
+// Called by the sequencer thread only. Each record handed over belongs to the writers until
+// they set its `done`; work that has not started when a stop is requested is dropped, and its
+// record is never done.
+class Writers {
+public:
+    virtual ~Writers() = default;
+
+    // Whether the run deletes the earlier playlists of the folder open at `dirFd`: a real run
+    // tries every one, a dry run those in folders it may change.
+    virtual bool mayDelete(int dirFd) = 0;
+    // Deletes the earlier playlist, if what holds its name is still the file that was read.
+    virtual void remove(std::shared_ptr<Deletion> deletion) = 0;
+    // Content of a playlist still being formed (with subfolders included), to go to its file
+    // now rather than wait in memory; the playlist is complete later (link).
+    virtual void spill(std::shared_ptr<Playlist> playlist, std::string bytes) = 0;
+    // The playlist is complete (or failed): its file gets the rest of its content, the Namer
+    // names it unless it has its name (so a playlist that cannot be written takes no name), and
+    // it is linked in under that name; a name taken meanwhile makes the Namer number it
+    // further. The playlists of one folder are named in the order they were handed over.
+    virtual void link(std::shared_ptr<Playlist> playlist) = 0;
+    // Returns once every piece of work handed over is done or dropped.
+    virtual void finish() = 0;
+};
+
+// Writers that change the disk, with `threads` threads (0: everything on the caller's thread,
+// inside the call that hands the work over). `stop` is looked at before each piece of work.
+std::unique_ptr<Writers> diskWriters(unsigned threads, std::stop_token stop, Namer& namer);
+
+// Writers that only decide: a deletion would go, a playlist would be written and named, unless
+// its folder is one this process may not change.
+std::unique_ptr<Writers> dryRunWriters(Namer& namer);
+
+} // namespace zelvoni

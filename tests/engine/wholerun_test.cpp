@@ -1,0 +1,269 @@
+// Whole runs on a tree big enough that the threads really race: more than 200 folders, names
+// that collide 25 times each, earlier playlists whose names the new ones take, folder links in
+// and out of the music folder, a playlist too big for memory, entries that do not convert. A run
+// on sixteen threads must leave the same tree as a run on one, and its observer must hear the
+// same calls in the same order.
+#include "engine/job.h"
+
+#include "engine/runrecorder.h"
+#include "ordering/sortkey.h"
+#include "support/tempdir.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <set>
+#include <sstream>
+
+namespace zelvoni {
+namespace {
+
+namespace fs = boost::filesystem;
+using test::Recorder;
+using test::snapshot;
+using test::writeFile;
+
+const std::string kHeader = "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n";
+
+// The tree, below `root`: the music folder and, beside it, what links lead to and the custom
+// playlist folder.
+void makeTree(const fs::path& root)
+{
+    const fs::path music = root / "music";
+    for (int artist = 0; artist < 8; ++artist)
+        for (int album = 0; album < 25; ++album) {
+            // Eight album names, 25 folders of each: in the music or the custom folder every
+            // playlist name collides.
+            const fs::path folder = music / ("Artist " + std::to_string(artist)) /
+                                    ("CD" + std::to_string(album % 8)) / std::to_string(album);
+            writeFile(folder / "01 a.mp3");
+            writeFile(folder / "02 b.mp3");
+            // Earlier playlists whose names the new ones take, and a stale one.
+            if (album % 3 == 0)
+                writeFile(folder / ("~" + std::to_string(album) + ".m3u"), kHeader + "x.mp3\r\n");
+            if (album % 7 == 0)
+                writeFile(folder / "~Gone.m3u", kHeader);
+        }
+    writeFile(music / "Artist 2/CD3/\xC5\x81\xC3\xB3" "d\xC5\xBA.mp3"); // not in Latin-1
+    writeFile(music / "Artist 2/Caf\xC3\xA9/#1 Hit.mp3");                   // fits, with "./"
+    writeFile(music / "Artist 5/CD0 (2)/x.mp3"); // named as another's numbered name
+    for (int i = 0; i < 400; ++i)                // more than one piece of content to spill
+        writeFile(music / "Long" / (std::string(200, 'x') + std::to_string(i) + ".mp3"));
+    // Earlier playlists in the music folder: one of the run's, one of the user's.
+    writeFile(music / "~CD1.m3u", kHeader);
+    writeFile(music / "~CD2 (2).m3u", "#EXTM3U\r\nmine\r\n");
+    writeFile(music / "Artist 1/CD5/5/~5.m3u", "#EXTM3U\r\nmine too\r\n");
+    // A folder reached by its own path and through links, before and after it in the walk;
+    // one that leads out of the music folder; a link back up; one that cannot be followed.
+    writeFile(music / "Rock/r.mp3");
+    writeFile(music / "Rock/Live/a.mp3");
+    writeFile(music / "Rock/Live/Sub/b.mp3");
+    fs::create_directory_symlink("../../../Rock", music / "Rock/Live/Sub/up");
+    fs::create_directories(music / "Pop");
+    fs::create_directories(music / "Zed");
+    fs::create_directory_symlink("../Rock/Live", music / "Pop/Live");
+    fs::create_directory_symlink("../Rock/Live", music / "Zed/Live");
+    writeFile(root / "outside/Live/o.mp3");
+    fs::create_directory_symlink(root / "outside/Live", music / "Pop/Out");
+    fs::create_symlink("loop", music / "Artist 4/loop");
+    // The custom folder's earlier playlists, in it and below it.
+    writeFile(root / "lists/~CD4.m3u", kHeader);
+    writeFile(root / "lists/old/~x.m3u", kHeader);
+}
+
+// The first difference of two lists, for a readable failure.
+template <typename List> std::string firstDifference(const List& a, const List& b)
+{
+    auto ia = a.begin(), ib = b.begin();
+    for (std::size_t i = 0;; ++i, ++ia, ++ib) {
+        if (ia == a.end() || ib == b.end())
+            return ia == a.end() && ib == b.end() ? "" : "one list ends at " + std::to_string(i);
+        if (!(*ia == *ib)) {
+            std::ostringstream out;
+            out << "at " << i << ": " << testing::PrintToString(*ia) << " against "
+                << testing::PrintToString(*ib);
+            return out.str();
+        }
+    }
+}
+
+struct Scenario {
+    int destType;
+    bool recurse;
+    bool delPrev;
+    friend std::ostream& operator<<(std::ostream& os, const Scenario& s)
+    {
+        return os << "destType " << s.destType << (s.recurse ? ", subfolders" : "")
+                  << (s.delPrev ? ", delete previous" : "");
+    }
+};
+
+// What one run did: its status, counters, every call heard and the whole tree after it.
+struct Outcome {
+    JobStatus status;
+    JobStats stats;
+    std::vector<ConversionIssue> issues;
+    std::vector<std::string> calls;
+    std::map<std::string, std::string> tree;
+};
+
+class WholeRun : public testing::TestWithParam<Scenario> {
+protected:
+    WholeRun()
+    {
+        settings.srcDir = (root / "music").string();
+        settings.custDest = (root / "lists").string();
+        settings.exts = {".mp3"};
+        settings.prefix = "~";
+        settings.nameSep = " - ";
+        settings.sort1 = static_cast<int>(SortKey::FileName);
+        settings.plFormat = 0; // Latin-1, so that some entries do not convert
+        settings.destType = GetParam().destType;
+        settings.recurse = GetParam().recurse;
+        settings.delPrev = GetParam().delPrev;
+    }
+
+    Outcome run(unsigned threads, bool dryRun = false)
+    {
+        settings.threads = threads;
+        Outcome outcome;
+        Recorder recorder(root.string());
+        outcome.status = runJob(settings, outcome.stats, outcome.issues,
+                                RunControl{&recorder, {}, dryRun});
+        outcome.calls = recorder.calls;
+        outcome.tree = snapshot(root);
+        return outcome;
+    }
+
+    // The same run twice on the tree made anew: on one thread and on sixteen. With earlier
+    // playlists deleted, each is followed by a second run over what it wrote.
+    void expectTheSameOnAnyThreads()
+    {
+        std::vector<Outcome> one, many;
+        for (const unsigned threads : {1u, 16u}) {
+            fs::remove_all(root);
+            makeTree(root);
+            std::vector<Outcome>& outcomes = threads == 1 ? one : many;
+            if (threads == 16) {
+                // A dry run decides as the real run does and changes nothing.
+                const auto before = snapshot(root);
+                const Outcome preview = run(threads, true);
+                EXPECT_EQ(preview.tree, before);
+                EXPECT_EQ(firstDifference(one.front().calls, preview.calls), "");
+            }
+            outcomes.push_back(run(threads));
+            if (settings.delPrev)
+                outcomes.push_back(run(threads));
+        }
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            SCOPED_TRACE("run " + std::to_string(i + 1));
+            EXPECT_EQ(one[i].status, JobStatus::Ok);
+            EXPECT_EQ(many[i].status, one[i].status);
+            EXPECT_EQ(firstDifference(one[i].calls, many[i].calls), "");
+            EXPECT_EQ(firstDifference(one[i].issues, many[i].issues), "");
+            EXPECT_EQ(firstDifference(one[i].tree, many[i].tree), "");
+            EXPECT_EQ(many[i].stats.playlistsCreated, one[i].stats.playlistsCreated);
+            EXPECT_EQ(many[i].stats.playlistsDeleted, one[i].stats.playlistsDeleted);
+            EXPECT_EQ(many[i].stats.foldersUnread, 1);
+        }
+        // What the tree shows the runs did, so that "the same" is not "the same nothing".
+        EXPECT_GE(one.front().stats.playlistsCreated, 200);
+        EXPECT_FALSE(one.front().issues.empty());
+        if (settings.delPrev) {
+            EXPECT_EQ(one.back().stats.playlistsDeleted, one.front().stats.playlistsCreated);
+        }
+    }
+
+    test::TempDir dir;
+    const fs::path root = dir / "tree";
+    JobSettings settings;
+};
+
+TEST_P(WholeRun, SixteenThreadsDoWhatOneDoes)
+{
+    expectTheSameOnAnyThreads();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, WholeRun, testing::Values(
+    Scenario{0, false, false}, Scenario{0, false, true}, Scenario{0, true, false}, Scenario{0, true, true},
+    Scenario{1, false, false}, Scenario{1, false, true}, Scenario{1, true, false}, Scenario{1, true, true},
+    Scenario{2, false, false}, Scenario{2, false, true}, Scenario{2, true, false}, Scenario{2, true, true}));
+
+// A stop while several threads write: the playlists that were being linked complete, nothing
+// else is started, and what the observer heard is what is on disk.
+class StoppedRun : public WholeRun {};
+
+TEST_P(StoppedRun, CompletesOnlyWhatWasBeingLinkedAndReportsWhatIsOnDisk)
+{
+    // Stops the run at its first report of a playlist and counts the playlists on disk then.
+    class StopAtFirst final : public Recorder {
+    public:
+        StopAtFirst(const fs::path& root) : Recorder(root.string()), root_(root) {}
+        void playlistWritten(const std::string& path, const std::string& folder,
+                             std::int64_t entries) override
+        {
+            Recorder::playlistWritten(path, folder, entries);
+            if (stop.stop_requested())
+                return;
+            stop.request_stop();
+            for (const auto& [entry, content] : snapshot(root_))
+                atStop += entry.ends_with(".m3u") && content.find("a.mp3") != std::string::npos;
+        }
+        std::stop_source stop;
+        int atStop = 0;
+
+    private:
+        fs::path root_;
+    };
+    makeTree(root);
+    const auto before = snapshot(root);
+    settings.threads = 4; // three writing threads: few enough that a queue builds up behind them
+    StopAtFirst recorder(root);
+    JobStats stats;
+    std::vector<ConversionIssue> issues;
+    const JobStatus status =
+        runJob(settings, stats, issues, RunControl{&recorder, recorder.stop.get_token(), false});
+    ASSERT_EQ(status, JobStatus::Stopped);
+
+    // Every playlist reported is on disk, complete, and every one on disk was reported; every
+    // deletion reported happened, every earlier playlist not reported is still there.
+    const auto after = snapshot(root);
+    std::set<std::string> written, deleted;
+    for (const std::string& call : recorder.actions()) {
+        if (call.starts_with("wrote ")) // "wrote PATH ENTRIES [FOLDER]"
+            written.insert(call.substr(6, call.rfind(' ', call.rfind(" [") - 1) - 6));
+        else if (call.starts_with("deleted "))
+            deleted.insert(call.substr(8));
+    }
+    // A playlist of the run may have taken the name of an earlier one it replaced.
+    const auto changed = [](const auto& tree, const std::pair<const std::string, std::string>& entry) {
+        const auto found = tree.find(entry.first);
+        return found == tree.end() || found->second != entry.second;
+    };
+    int onDisk = 0;
+    for (const auto& entry : after) {
+        const std::string shown = entry.first.substr(root.string().size() + 1);
+        if (changed(before, entry)) {
+            ++onDisk;
+            EXPECT_TRUE(entry.second.starts_with(kHeader) && entry.second.ends_with("\r\n")) << shown;
+            EXPECT_EQ(written.count(shown), 1u) << shown;
+        }
+    }
+    for (const auto& entry : before) {
+        const std::string shown = entry.first.substr(root.string().size() + 1);
+        // Gone or replaced exactly when its deletion was reported.
+        EXPECT_EQ(changed(after, entry), deleted.count(shown) == 1) << shown;
+    }
+    EXPECT_EQ(stats.playlistsCreated, onDisk);
+    EXPECT_EQ(stats.playlistsDeleted, static_cast<int>(deleted.size()));
+    // At most one playlist per writing thread was being linked when the stop came.
+    EXPECT_LE(onDisk - recorder.atStop, 3);
+    EXPECT_LT(onDisk, 200); // a whole run writes more
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, StoppedRun, testing::Values(
+    Scenario{1, false, true}, Scenario{1, true, false}, Scenario{0, false, true}));
+
+} // namespace
+} // namespace zelvoni
