@@ -17,6 +17,10 @@
 # made once in CACHE_DIR (default bench/out/engine) and kept. Each speed figure is the median of
 # PAIRS (default 7) rounds of runs, the floors and zelvoni-cli one after the other, the playlists
 # of the previous run removed before each (left in place for the runs that delete them).
+#
+# BASELINE names another zelvoni-cli (an earlier build) to time in the same rounds: each line
+# then adds its median time, the median of the per-round ratios of this build to it, and the
+# spread of those ratios (lowest and highest), which is the noise of the comparison.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 what=${1:-all}
@@ -100,7 +104,7 @@ median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+
 # ratios of zelvoni-cli to floor2 and to floor2 atomic.
 compare() {
   local label=$1 keep=$2 floorArgs=$3 cliArgs=$4 music="$cache/small/music"
-  local f a z floors=() atomics=() clis=() ratios=() atomicRatios=()
+  local f a z b floors=() atomics=() clis=() ratios=() atomicRatios=() bases=() baseRatios=()
   clean "$music"
   if [[ $keep == keep ]]; then "$tools/floor2" $floorArgs "$music" >/dev/null; fi
   for _ in $(seq "$pairs"); do
@@ -111,6 +115,12 @@ compare() {
     [[ $keep == keep ]] || clean "$music"
     z=$(seconds "$cli" --no-settings --save-to individual --format utf8 --prefix '~' --quiet \
           $cliArgs "$music")
+    if [[ -n ${BASELINE:-} ]]; then
+      [[ $keep == keep ]] || clean "$music"
+      b=$(seconds "$BASELINE" --no-settings --save-to individual --format utf8 --prefix '~' \
+            --quiet $cliArgs "$music")
+      bases+=("$b"); baseRatios+=("$(awk "BEGIN { print $z / $b }")")
+    fi
     floors+=("$f"); atomics+=("$a"); clis+=("$z")
     ratios+=("$(awk "BEGIN { print $z / $f }")"); atomicRatios+=("$(awk "BEGIN { print $z / $a }")")
   done
@@ -119,6 +129,12 @@ compare() {
     "$(printf '%s\n' "${atomics[@]}" | median)" "$cliArgs" \
     "$(printf '%s\n' "${clis[@]}" | median)" "$(printf '%s\n' "${ratios[@]}" | median)" \
     "$(printf '%s\n' "${atomicRatios[@]}" | median)"
+  if [[ -n ${BASELINE:-} ]]; then
+    printf '%-34s baseline %6.3f s   this/baseline %.3f (rounds %.3f to %.3f)\n' "" \
+      "$(printf '%s\n' "${bases[@]}" | median)" "$(printf '%s\n' "${baseRatios[@]}" | median)" \
+      "$(printf '%s\n' "${baseRatios[@]}" | sort -g | head -1)" \
+      "$(printf '%s\n' "${baseRatios[@]}" | sort -g | tail -1)"
+  fi
   clean "$music"
 }
 
@@ -170,4 +186,9 @@ if [[ $what == memory || $what == all ]]; then
   /usr/bin/time -f "peak RSS %M KiB, %e s: zelvoni-cli --recurse on 100,000 folders x 10 files" \
     "$cli" --no-settings --save-to individual --format utf8 --quiet --recurse "$music"
   clean "$music"
+  if [[ -n ${BASELINE:-} ]]; then
+    /usr/bin/time -f "peak RSS %M KiB, %e s: baseline, the same" \
+      "$BASELINE" --no-settings --save-to individual --format utf8 --quiet --recurse "$music"
+    clean "$music"
+  fi
 fi
