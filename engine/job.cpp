@@ -113,6 +113,7 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     options.exts = settings.exts;
     options.findPlaylists = settings.delPrev;
     options.playlistExtension = playlistExtension(settings.plFormat);
+    options.beforeWaiting = [&writers] { writers->handOver(); };
     options.form = [&former, root = srcDir.string(), recurse = settings.recurse](const WalkFolder& folder) {
         return former.form(belowMusicFolder(root, folder.path, folder.depth), folder.files, recurse);
     };

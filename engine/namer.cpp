@@ -29,8 +29,9 @@ bool walksBefore(std::string_view a, std::string_view b)
 
 void Namer::listed(const FolderKey& key, std::vector<std::string> names)
 {
-    const std::lock_guard lock(mutex_);
-    Folder& folder = folders_[key];
+    Shard& shard = shardOf(key);
+    const std::lock_guard lock(shard.mutex);
+    Folder& folder = shard.folders[key];
     if (folder.listed)
         return;
     folder.listed = true;
@@ -40,9 +41,10 @@ void Namer::listed(const FolderKey& key, std::vector<std::string> names)
 
 void Namer::freed(const FolderKey& key, const std::string& name)
 {
-    const std::lock_guard lock(mutex_);
+    Shard& shard = shardOf(key);
+    const std::lock_guard lock(shard.mutex);
     // A folder never listed is no destination: nothing is named there.
-    if (const auto folder = folders_.find(key); folder != folders_.end())
+    if (const auto folder = shard.folders.find(key); folder != shard.folders.end())
         folder->second.existing.erase(name);
 }
 
@@ -55,24 +57,37 @@ void Namer::decide(Playlist& playlist)
 {
     if (!nameable(playlist.wanted))
         return;
-    const std::lock_guard lock(mutex_);
-    playlist.name = take(folders_[playlist.dest.key], playlist.wanted);
+    Shard& shard = shardOf(playlist.dest.key);
+    const std::lock_guard lock(shard.mutex);
+    playlist.name = take(shard.folders[playlist.dest.key], playlist.wanted);
 }
 
 std::string Namer::renamed(const Playlist& playlist)
 {
-    const std::lock_guard lock(mutex_);
-    Folder& folder = folders_[playlist.dest.key];
+    Shard& shard = shardOf(playlist.dest.key);
+    const std::lock_guard lock(shard.mutex);
+    Folder& folder = shard.folders[playlist.dest.key];
     folder.existing.insert(playlist.name);
     return take(folder, playlist.wanted);
 }
 
 std::string Namer::take(Folder& folder, const std::string& wanted)
 {
-    std::uint64_t& number = folder.next.try_emplace(wanted, 1).first->second;
+    const auto free = [&folder](const std::string& name) {
+        return folder.taken.count(name) == 0 && folder.existing.count(name) == 0;
+    };
+    const auto next = folder.next.find(wanted);
+    if (next == folder.next.end() && free(wanted)) {
+        // Most names are taken once: no numbering to remember (the next one starts over at 1,
+        // finds it taken and goes on).
+        folder.taken.insert(wanted);
+        return wanted;
+    }
+    std::uint64_t& number = next != folder.next.end() ? next->second
+                                                      : folder.next.emplace(wanted, 2).first->second;
     for (;; ++number) {
         std::string candidate = numberedName(wanted, number);
-        if (folder.taken.count(candidate) == 0 && folder.existing.count(candidate) == 0) {
+        if (free(candidate)) {
             ++number;
             folder.taken.insert(candidate);
             return candidate;

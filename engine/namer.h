@@ -6,6 +6,7 @@
 #include "engine/playlist.h"
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,10 +72,16 @@ private:
         std::unordered_map<std::string, std::uint64_t> next;
         bool listed = false;
     };
-    std::string take(Folder& folder, const std::string& wanted);
+    static std::string take(Folder& folder, const std::string& wanted);
 
-    std::mutex mutex_; // guards folders_: renamed may come from a writer thread
-    std::unordered_map<FolderKey, Folder, FolderKeyHash> folders_;
+    // The folders by key, in shards of their own locks: writers of different folders name
+    // their playlists at the same time.
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<FolderKey, Folder, FolderKeyHash> folders; // under mutex
+    };
+    Shard& shardOf(const FolderKey& key) { return shards_[FolderKeyHash()(key) % std::size(shards_)]; }
+    Shard shards_[64];
 
     struct Held {
         FolderKey key;

@@ -1,104 +1,104 @@
 #include "engine/orderedjobs.h"
 
+#include <algorithm>
+
 namespace zelvoni {
 
-OrderedJobs::OrderedJobs(unsigned threads, std::size_t maxWaiting) : maxWaiting_(maxWaiting)
+OrderedJobs::OrderedJobs(unsigned threads, std::size_t maxWaiting)
+    : maxWaiting_(std::max<std::size_t>(maxWaiting, 2)), batchSize_(std::min<std::size_t>(16, maxWaiting_ / 2))
 {
-    for (unsigned i = 0; i < threads; ++i)
-        threads_.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < threads; ++i) {
+        lanes_.push_back(std::make_unique<Lane>());
+        Lane& lane = *lanes_.back();
+        lane.thread = std::thread([&lane] { work(lane); });
+    }
 }
 
 OrderedJobs::~OrderedJobs()
 {
-    batch_.clear();
-    {
-        const std::lock_guard lock(mutex_);
-        queues_.clear();
-        ready_.clear();
-        quit_ = true;
+    for (const std::unique_ptr<Lane>& lane : lanes_) {
+        {
+            const std::lock_guard lock(lane->mutex);
+            lane->queue.clear();
+            lane->quit = true;
+        }
+        lane->work.notify_one();
     }
-    work_.notify_all();
-    for (std::thread& thread : threads_)
-        thread.join();
+    for (const std::unique_ptr<Lane>& lane : lanes_)
+        lane->thread.join();
 }
 
 void OrderedJobs::submit(Key key, std::function<void()> job)
 {
-    if (threads_.empty()) {
+    if (lanes_.empty()) {
         job();
         return;
     }
-    batch_.emplace_back(key, std::move(job));
-    if (batch_.size() >= 32)
-        handOver();
+    const std::size_t hash = std::hash<std::uint64_t>()(key.second * 0x9E3779B97F4A7C15ULL ^ key.first);
+    Lane& lane = *lanes_[hash % lanes_.size()];
+    lane.batch.push_back(std::move(job));
+    if (lane.batch.size() >= batchSize_)
+        handOver(lane);
 }
 
-void OrderedJobs::handOver()
+void OrderedJobs::handOver(Lane& lane)
 {
-    if (batch_.empty())
+    if (lane.batch.empty())
         return;
-    std::size_t newlyReady = 0, sleeping = 0;
+    bool wake;
     {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [&] { return unfinished_ < maxWaiting_; });
-        for (auto& [key, job] : batch_) {
-            ++unfinished_;
-            auto& queue = queues_[key];
-            queue.push_back(std::move(job));
-            // Otherwise its key's thread takes it up after the jobs before it.
-            if (queue.size() == 1 && !running_.count(key)) {
-                ready_.push_back(key);
-                ++newlyReady;
-            }
-        }
-        sleeping = sleeping_;
+        std::unique_lock lock(lane.mutex);
+        lane.room.wait(lock, [&] { return lane.unfinished < maxWaiting_; });
+        lane.unfinished += lane.batch.size();
+        for (std::function<void()>& job : lane.batch)
+            lane.queue.push_back(std::move(job));
+        wake = lane.sleeping;
     }
-    batch_.clear();
-    // A woken thread goes on while there is work: one per few jobs is enough.
-    const std::size_t wake = std::min(sleeping, (newlyReady + 7) / 8);
-    for (std::size_t i = 0; i < wake; ++i)
-        work_.notify_one();
+    lane.batch.clear();
+    if (wake)
+        lane.work.notify_one();
+}
+
+void OrderedJobs::handOverAll()
+{
+    for (const std::unique_ptr<Lane>& lane : lanes_)
+        handOver(*lane);
 }
 
 void OrderedJobs::wait()
 {
-    handOver();
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [&] { return unfinished_ == 0; });
+    handOverAll();
+    for (const std::unique_ptr<Lane>& lane : lanes_) {
+        std::unique_lock lock(lane->mutex);
+        lane->room.wait(lock, [&] { return lane->unfinished == 0; });
+    }
 }
 
-void OrderedJobs::work()
+void OrderedJobs::work(Lane& lane)
 {
-    std::unique_lock lock(mutex_);
+    std::vector<std::function<void()>> taken;
+    std::unique_lock lock(lane.mutex);
     for (;;) {
-        ++sleeping_;
-        work_.wait(lock, [&] { return quit_ || !ready_.empty(); });
-        --sleeping_;
-        if (quit_)
+        lane.sleeping = true;
+        lane.work.wait(lock, [&] { return lane.quit || !lane.queue.empty(); });
+        lane.sleeping = false;
+        if (lane.quit)
             return;
-        // The key that became ready first: the run reports in its own order, so the jobs given
-        // first are wanted first.
-        const Key key = ready_.front();
-        ready_.pop_front();
-        auto queue = queues_.find(key);
-        std::function<void()> job = std::move(queue->second.front());
-        queue->second.pop_front();
-        if (queue->second.empty())
-            queues_.erase(queue);
-        running_[key] = true;
+        // Everything queued at once: one lock for the lot.
+        taken.swap(lane.queue);
         lock.unlock();
-        try {
-            job();
-        } catch (...) {
-            // A job that could not finish (out of memory) is one that did not run.
+        for (std::function<void()>& job : taken) {
+            try {
+                job();
+            } catch (...) {
+                // A job that could not finish (out of memory) is one that did not run.
+            }
         }
+        const std::size_t done = taken.size();
+        taken.clear();
         lock.lock();
-        running_.erase(key);
-        if (queues_.count(key))
-            ready_.push_back(key);
-        // The submitting thread waits only for room or for the end.
-        if (--unfinished_ + 1 == maxWaiting_ || unfinished_ == 0)
-            idle_.notify_all();
+        lane.unfinished -= done;
+        lane.room.notify_all(); // the submitting thread waits for room or for the end
     }
 }
 

@@ -79,6 +79,11 @@ private:
     void waitFor(std::unique_lock<std::mutex>& lock, const FolderTask& task)
     {
         if (task.state != FolderTask::State::Done) {
+            if (options_.beforeWaiting) {
+                lock.unlock();
+                options_.beforeWaiting();
+                lock.lock();
+            }
             waitingFor_ = &task;
             done_.wait(lock, [&] { return task.state == FolderTask::State::Done; });
             waitingFor_ = nullptr;

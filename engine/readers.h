@@ -76,6 +76,8 @@ struct WalkOptions {
     std::string playlistExtension; // collect the names ending in it (empty: none)
     unsigned threads = 1;        // threads reading ahead; 1: everything on the caller's thread
     std::stop_token stop;        // no folder is read or handed over after a stop request
+    // Called on the walk's thread before it waits for a reader to finish a folder.
+    std::function<void()> beforeWaiting;
 };
 
 enum class WalkEnd {

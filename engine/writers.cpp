@@ -3,6 +3,7 @@
 #include "engine/namer.h"
 #include "engine/orderedjobs.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +12,9 @@ namespace zelvoni {
 
 namespace {
 
-// How many pieces of work may wait for the writers before the sequencer waits for room: each
-// holds a folder's descriptor, and a playlist's content.
-constexpr std::size_t kMaxWaiting = 64;
+// How many pieces of work may wait for the writers in all before the sequencer waits for room:
+// each may hold a folder's descriptor, and a playlist's content.
+constexpr std::size_t kMaxWaiting = 256;
 
 OrderedJobs::Key jobKey(const FolderKey& folder)
 {
@@ -31,7 +32,8 @@ boost::system::error_code folderWritable(int dirFd)
 class DiskWriters final : public Writers {
 public:
     DiskWriters(unsigned threads, std::stop_token stop, Namer& namer)
-        : stop_(std::move(stop)), namer_(namer), jobs_(threads, kMaxWaiting)
+        : stop_(std::move(stop)), namer_(namer),
+          jobs_(threads, std::max<std::size_t>(8, kMaxWaiting / std::max(threads, 1u)))
     {
     }
 
@@ -77,6 +79,7 @@ public:
         });
     }
 
+    void handOver() override { jobs_.handOverAll(); }
     void finish() override { jobs_.wait(); }
 
 private:

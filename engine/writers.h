@@ -35,6 +35,9 @@ public:
     // it is linked in under that name; a name taken meanwhile makes the Namer number it
     // further. The playlists of one folder are named in the order they were handed over.
     virtual void link(std::shared_ptr<Playlist> playlist) = 0;
+    // The sequencer is about to wait for the readers: work it handed over but the writers
+    // have not taken up yet goes to them now.
+    virtual void handOver() {}
     // Returns once every piece of work handed over is done or dropped.
     virtual void finish() = 0;
 };
