@@ -1,6 +1,7 @@
 #include "ordering/sortfiles.h"
 
 #include "platform/filetimes.h"
+#include "platform/naturalorder.h"
 #include "platform/utf16order.h"
 
 #include <boost/filesystem/exception.hpp>
@@ -61,11 +62,19 @@ template <std::uint32_t (TagCache::*field)(const fs::path&)> auto tagNumber(TagC
 }  // namespace
 
 void sortFiles(const fs::path& folder, std::vector<std::string>& files, SortKey key, bool ascending,
-               TagCache& tags)
+               TagCache& tags, NameOrder nameOrder)
 {
     switch (key) {
     case SortKey::FileName:
         // The file name of the joined path is the listed name itself.
+        if (nameOrder == NameOrder::Natural) {
+            // Natural order is total on names, so no two names of a folder are equal in it.
+            sortByValue<std::string>(folder, files, ascending,
+                                     [](const fs::path&, const std::string& name) {
+                                         return platform::naturalOrderKey(name);
+                                     });
+            break;
+        }
         sortByValue<std::u16string>(
             folder, files, ascending,
             [](const fs::path&, const std::string& name) { return platform::utf16CodeUnits(name); });
@@ -117,7 +126,7 @@ void applySortSpecs(const fs::path& folder, std::vector<std::string>& files, con
                     TagCache& tags)
 {
     for (auto it = specs.rbegin(); it != specs.rend(); ++it)
-        sortFiles(folder, files, it->key, it->ascending, tags);
+        sortFiles(folder, files, it->key, it->ascending, tags, it->nameOrder);
 }
 
 std::int64_t fileCreateTime(const fs::path& file)
