@@ -97,11 +97,12 @@ bool naturalOrderLess(std::string_view a, std::string_view b)
 // 2. Only reached when step 1 is equal, so both names have the same number of runs: each run's
 //    length w, a longer run giving a smaller code: the byte 255 - w for w up to 254, else NUL
 //    and (2^64 - 1 - w) as eight bytes.
-// 3. The exact bytes of the name (both names have the same length here).
-// A name without digits gets its folded bytes, NUL and its exact bytes: its listing-order key.
+// 3. The bits that mark the name's small letters (appendSmallLetterBits): the names have the same
+//    length here and differ at most in the case of letters, and the bits order them as their
+//    exact bytes do.
+// A name without digits gets its folded bytes, NUL and those bits: its listing-order key.
 void appendNaturalOrderKey(std::string& key, std::string_view name)
 {
-    key.reserve(key.size() + 2 * name.size() + 1);
     bool hasRuns = false;
     for (std::size_t i = 0; i < name.size();) {
         if (!isDigit(name[i])) {
@@ -140,12 +141,13 @@ void appendNaturalOrderKey(std::string& key, std::string_view name)
             i = end;
         }
     }
-    key.append(name);
+    appendSmallLetterBits(key, name);
 }
 
 std::string naturalOrderKey(std::string_view name)
 {
     std::string key;
+    key.reserve(name.size() + 2 + (name.size() + 7) / 8);
     appendNaturalOrderKey(key, name);
     return key;
 }

@@ -58,8 +58,9 @@ TEST(ListingOrder, KeysShareABufferAsTheyWouldStandAlone)
     std::string buffer = "kept";
     platform::appendListingOrderKey(buffer, "Ab\xC3\xA9");
     platform::appendListingOrderKey(buffer, "");
-    EXPECT_EQ(buffer, std::string("keptAB\xC3\xA9\0Ab\xC3\xA9\0", 14));
-    EXPECT_EQ(platform::listingOrderKey("Ab\xC3\xA9"), std::string("AB\xC3\xA9\0Ab\xC3\xA9", 9));
+    // the small letter b is the second byte: bit 6 of the first byte of bits
+    EXPECT_EQ(buffer, std::string("keptAB\xC3\xA9\0\x40\0", 11));
+    EXPECT_EQ(platform::listingOrderKey("Ab\xC3\xA9"), std::string("AB\xC3\xA9\0\x40", 6));
 }
 
 } // namespace
