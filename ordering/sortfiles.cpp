@@ -1,6 +1,7 @@
 #include "ordering/sortfiles.h"
 
 #include "platform/filetimes.h"
+#include "platform/keysort.h"
 #include "platform/naturalorder.h"
 #include "platform/utf16order.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 #include <utility>
 
 namespace zelvoni {
@@ -68,11 +70,13 @@ void sortFiles(const fs::path& folder, std::vector<std::string>& files, SortKey 
     case SortKey::FileName:
         // The file name of the joined path is the listed name itself.
         if (nameOrder == NameOrder::Natural) {
-            // Natural order is total on names, so no two names of a folder are equal in it.
-            sortByValue<std::string>(folder, files, ascending,
-                                     [](const fs::path&, const std::string& name) {
-                                         return platform::naturalOrderKey(name);
-                                     });
+            // Natural order is total: only equal names tie, and those are interchangeable, so
+            // the descending order is the ascending one reversed.
+            platform::sortByKeys(
+                files, [](const std::string& name) -> std::string_view { return name; },
+                platform::appendNaturalOrderKey);
+            if (!ascending)
+                std::reverse(files.begin(), files.end());
             break;
         }
         sortByValue<std::u16string>(
