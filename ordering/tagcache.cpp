@@ -1,5 +1,6 @@
 #include "ordering/tagcache.h"
 
+#include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 #include <taglib/tstring.h>
@@ -8,32 +9,49 @@
 
 namespace zelvoni {
 
-TagInfo readTagInfo(const boost::filesystem::path& file)
+TagInfo readTagInfo(const boost::filesystem::path& file, TagRead what)
 {
     try {
         // TagLib's file names are the native bytes here, so any name the scan listed opens.
-        // Only the tag is wanted: audio properties would cost a parse of the stream and change
-        // nothing in the tag.
-        const TagLib::FileRef ref(file.c_str(), false);
-        const TagLib::Tag* tag = ref.isNull() ? nullptr : ref.tag();
-        if (!tag)
+        // The audio properties cost a parse of the stream and change nothing in the tag, so
+        // they are read only for the duration. At the Average accuracy, TagLib's own default:
+        // for MP3, FLAC and Ogg Vorbis, Fast costs the same and gives the same lengths.
+        const bool properties = what == TagRead::WithDuration;
+        const TagLib::FileRef ref(file.c_str(), properties, TagLib::AudioProperties::Average);
+        if (ref.isNull())
             return {};
         TagInfo info;
-        info.title = tag->title().to8Bit(true);
-        info.artist = tag->artist().to8Bit(true);
-        info.album = tag->album().to8Bit(true);
-        info.comment = tag->comment().to8Bit(true);
-        info.genre = tag->genre().to8Bit(true);
-        info.year = tag->year();
-        info.track = tag->track();
+        if (const TagLib::Tag* tag = ref.tag()) {
+            info.title = tag->title().to8Bit(true);
+            info.artist = tag->artist().to8Bit(true);
+            info.album = tag->album().to8Bit(true);
+            info.comment = tag->comment().to8Bit(true);
+            info.genre = tag->genre().to8Bit(true);
+            info.year = tag->year();
+            info.track = tag->track();
+        }
+        // TagLib gives a length of 0 when it cannot tell one: that is unknown, -1. A file
+        // shorter than a second that TagLib measured lasts 0 seconds.
+        const TagLib::AudioProperties* audio = properties ? ref.audioProperties() : nullptr;
+        if (audio && audio->lengthInMilliseconds() > 0)
+            info.duration = audio->lengthInMilliseconds() / 1000;
         return info;
     } catch (...) {
-        // Tags only order entries: a file TagLib cannot handle for any reason sorts as untagged.
+        // A file TagLib cannot handle for any reason is taken as untagged, of unknown length.
         return {};
     }
 }
 
-TagCache::TagCache() : reader_(readTagInfo) {}
+TagInfo readTagInfo(const boost::filesystem::path& file)
+{
+    return readTagInfo(file, TagRead::TagOnly);
+}
+
+TagCache::TagCache() : TagCache(TagRead::TagOnly) {}
+TagCache::TagCache(TagRead what)
+    : reader_([what](const boost::filesystem::path& file) { return readTagInfo(file, what); })
+{
+}
 TagCache::TagCache(Reader reader) : reader_(std::move(reader)) {}
 
 const TagInfo& TagCache::lookup(const boost::filesystem::path& file)

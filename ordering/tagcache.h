@@ -19,21 +19,34 @@ struct TagInfo {
     std::string genre;
     std::uint32_t year = 0;
     std::uint32_t track = 0;
+    // The playing time in whole seconds, rounded down; -1 when unknown, or not read.
+    std::int32_t duration = -1;
 
     bool operator==(const TagInfo&) const = default;
 };
 
+// What a tag read takes from a file.
+enum class TagRead : std::uint8_t {
+    // The tag alone: the file's stream is not parsed and the duration stays -1.
+    TagOnly,
+    // The tag and the duration, from the audio properties read in the same open of the file.
+    WithDuration,
+};
+
 // Reads the basic tag of one file; never throws. A file without a readable tag gives the
-// all-empty TagInfo.
+// all-empty TagInfo. The one-argument form reads the tag only.
 TagInfo readTagInfo(const boost::filesystem::path& file);
+TagInfo readTagInfo(const boost::filesystem::path& file, TagRead what);
 
 // One run's tags: each file is read at most once, through the reader given at construction
-// (readTagInfo unless a test supplies its own).
+// (readTagInfo, with or without the duration as the run needs it, unless a test supplies its
+// own reader).
 class TagCache {
 public:
     using Reader = std::function<TagInfo(const boost::filesystem::path&)>;
 
-    TagCache();
+    TagCache(); // reads the tag only
+    explicit TagCache(TagRead what);
     explicit TagCache(Reader reader);
 
     // The file's tag, read on first request. The reference stays valid for the cache's life.

@@ -64,6 +64,25 @@ TEST_P(TagReading, SkippingAudioPropertiesChangesNoValue)
     }
 }
 
+// The duration comes with the tag from one read, rounded down: 2 s for the two and a half
+// seconds of long.*, 0 s for the fortieth of a second of tagged.*; a tag-only read leaves it -1.
+TEST_P(TagReading, ReadsTheDurationWithTheTagWhenAsked)
+{
+    test::TempDir dir;
+    const fs::path file = dir / ("long" + GetParam());
+    const TagInfo tags{"Long Title", "Long Artist", "", "", "", 2020, 2};
+    makeMediaFile(file, tags, "long");
+    TagInfo expected = tags;
+    expected.duration = 2;
+    EXPECT_EQ(readTagInfo(file, TagRead::WithDuration), expected);
+    EXPECT_EQ(readTagInfo(file, TagRead::TagOnly), tags);
+    EXPECT_EQ(readTagInfo(file), tags);
+
+    expected = readTagInfo(mediaFixture("tagged" + GetParam()));
+    expected.duration = 0;
+    EXPECT_EQ(readTagInfo(mediaFixture("tagged" + GetParam()), TagRead::WithDuration), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, TagReading, testing::ValuesIn(kFormats), formatLabel);
 
 TEST(TagReading, UnreadableFilesGiveTheEmptyRecord)
@@ -77,6 +96,7 @@ TEST(TagReading, UnreadableFilesGiveTheEmptyRecord)
     for (const char* name :
          {"missing.mp3", "text.mp3", "empty.flac", "cut.ogg", "notes.txt", "folder.mp3"}) {
         EXPECT_EQ(readTagInfo(dir / name), TagInfo{}) << name;
+        EXPECT_EQ(readTagInfo(dir / name, TagRead::WithDuration), TagInfo{}) << name;
     }
 }
 
@@ -120,6 +140,15 @@ TEST(TagCache, ANewCacheSeesTagsEditedSinceTheLastOne)
     EXPECT_EQ(firstRun.title(file), "Before");
     TagCache secondRun;
     EXPECT_EQ(secondRun.title(file), "After");
+}
+
+TEST(TagCache, ReadsDurationsOnlyWhenMadeToRead)
+{
+    const fs::path file = mediaFixture("long.flac");
+    TagCache withDuration(TagRead::WithDuration), tagOnly, tagOnlyToo(TagRead::TagOnly);
+    EXPECT_EQ(withDuration.lookup(file).duration, 2);
+    EXPECT_EQ(tagOnly.lookup(file).duration, -1);
+    EXPECT_EQ(tagOnlyToo.lookup(file).duration, -1);
 }
 
 }  // namespace
