@@ -5,6 +5,12 @@
 #include <taglib/tag.h>
 #include <taglib/tstring.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace zelvoni {
@@ -89,6 +95,68 @@ std::uint32_t TagCache::year(const boost::filesystem::path& f)
 std::uint32_t TagCache::track(const boost::filesystem::path& f)
 {
     return lookup(f).track;
+}
+
+void TagCache::prefetch(const boost::filesystem::path& folder,
+                        const std::vector<std::string>& names, unsigned threads)
+{
+    // The entries to read are made empty here, on this thread; the workers only fill them, so
+    // the map itself does not change while they run. A name given twice is one entry.
+    struct Pending {
+        boost::filesystem::path file;
+        TagInfo* info;
+        std::exception_ptr error;
+    };
+    std::vector<Pending> pending;
+    pending.reserve(names.size());
+    try {
+        for (const std::string& name : names) {
+            boost::filesystem::path file = folder / name;
+            const auto [it, added] = entries_.try_emplace(file.native());
+            if (added)
+                pending.push_back({std::move(file), &it->second, nullptr});
+        }
+    } catch (...) {
+        for (const Pending& p : pending) // no empty entry may stay for a file never read
+            entries_.erase(p.file.native());
+        throw;
+    }
+
+    // Each worker takes the next file that none has taken, so a slow file holds up one only.
+    std::atomic<std::size_t> next{0};
+    const auto work = [this, &pending, &next] {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < pending.size();) {
+            try {
+                *pending[i].info = reader_(pending[i].file);
+            } catch (...) {
+                pending[i].error = std::current_exception();
+            }
+        }
+    };
+    {
+        // This thread works too, so it starts one thread fewer than asked, and none that
+        // would find no file left.
+        const std::size_t wanted = std::min<std::size_t>(std::max(threads, 1u), pending.size());
+        std::vector<std::jthread> workers;
+        workers.reserve(wanted);
+        try {
+            while (workers.size() + 1 < wanted)
+                workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // No more threads to be had: those running and this one read every file anyway.
+        }
+        work();
+    } // the workers end here
+
+    std::exception_ptr first;
+    for (const Pending& p : pending)
+        if (p.error) {
+            entries_.erase(p.file.native()); // read again when asked for, as lookup would
+            if (!first)
+                first = p.error;
+        }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 }  // namespace zelvoni

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace zelvoni {
 
@@ -59,6 +60,15 @@ public:
     std::string genre(const boost::filesystem::path& file);
     std::uint32_t year(const boost::filesystem::path& file);
     std::uint32_t track(const boost::filesystem::path& file);
+
+    // Reads the files `names` of `folder` that the cache does not hold yet, on `threads`
+    // threads (the calling one among them; 0 counts as 1), and keeps their tags, so that the
+    // lookups that follow find them. Each file is read once, whatever the thread count, and the
+    // cache then holds what lookups one by one would have put in it. The reader is called on
+    // several threads at once, so it must allow that: readTagInfo does. When it throws for some
+    // files, the others are kept and the first exception in the list's order is rethrown.
+    void prefetch(const boost::filesystem::path& folder, const std::vector<std::string>& names,
+                  unsigned threads);
 
 private:
     Reader reader_;

@@ -10,6 +10,7 @@
 #include <taglib/tag.h>
 
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -58,15 +59,20 @@ inline void makeMediaFile(const boost::filesystem::path& file, const TagInfo& ta
     ASSERT_TRUE(ref.save()) << file;
 }
 
-// A tag reader for TagCache that reads real tags and counts the reads of each path.
+// A tag reader for TagCache that reads real tags and counts the reads of each path. It may be
+// called on several threads at once; look at `reads` once the reading is done.
 struct CountingReader {
     std::map<boost::filesystem::path, int> reads;
     TagRead what = TagRead::TagOnly;
+    std::mutex lock;
 
     TagCache::Reader reader()
     {
         return [this](const boost::filesystem::path& file) {
-            ++reads[file];
+            {
+                const std::lock_guard<std::mutex> counting(lock);
+                ++reads[file];
+            }
             return readTagInfo(file, what);
         };
     }

@@ -7,7 +7,14 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zelvoni {
 namespace {
@@ -149,6 +156,111 @@ TEST(TagCache, ReadsDurationsOnlyWhenMadeToRead)
     EXPECT_EQ(withDuration.lookup(file).duration, 2);
     EXPECT_EQ(tagOnly.lookup(file).duration, -1);
     EXPECT_EQ(tagOnlyToo.lookup(file).duration, -1);
+}
+
+// --- reading a folder's tags on several threads ---------------------------------------------
+
+// A folder of real files in all three formats, each with its own tag, some long and some short,
+// and two that cannot be read.
+std::vector<std::string> makeFolder(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "track " + std::to_string(i) + kFormats[i % 3];
+        const std::string n = std::to_string(i);
+        makeMediaFile(folder / name,
+                      {"Title " + n, "Artist " + n, "Album", "", "Genre " + n,
+                       static_cast<std::uint32_t>(1990 + i), static_cast<std::uint32_t>(i)},
+                      i % 2 ? "long" : "plain");
+        names.push_back(name);
+    }
+    test::writeFile(folder / "text.mp3", std::string(500, 'x'));
+    names.insert(names.begin() + 7, {"text.mp3", "missing.ogg"});
+    return names;
+}
+
+TEST(TagCachePrefetch, GivesWhatOneThreadReadsForAnyThreadCount)
+{
+    test::TempDir dir;
+    const std::vector<std::string> names = makeFolder(dir.path());
+    for (TagRead what : {TagRead::TagOnly, TagRead::WithDuration}) {
+        TagCache oneByOne(what);
+        for (const std::string& name : names)
+            oneByOne.lookup(dir / name);
+        for (unsigned threads : {0u, 1u, 3u, 8u, 100u}) {
+            TagCache prefetched(what);
+            prefetched.prefetch(dir.path(), names, threads);
+            for (const std::string& name : names)
+                EXPECT_EQ(prefetched.lookup(dir / name), oneByOne.lookup(dir / name))
+                    << name << " on " << threads << " threads";
+        }
+    }
+}
+
+// Every file is read exactly once: those already cached and those named twice too, and none
+// again when looked up. The reads overlap, so the threads really read side by side.
+TEST(TagCachePrefetch, ReadsEachFileOnceOnSeveralThreadsAtOnce)
+{
+    test::TempDir dir;
+    std::vector<std::string> names = makeFolder(dir.path());
+    std::mutex lock;
+    std::condition_variable changed;
+    int reading = 0, mostAtOnce = 0;
+    bool awaitSecond = false;
+    test::CountingReader counter;
+    const TagCache::Reader counting = counter.reader();
+    TagCache cache([&](const fs::path& file) {
+        std::unique_lock<std::mutex> held(lock);
+        mostAtOnce = std::max(mostAtOnce, ++reading);
+        changed.notify_all();
+        // until two reads overlapped, wait a moment for a second one, which a single thread
+        // would never bring
+        if (awaitSecond && !changed.wait_for(held, std::chrono::seconds(2),
+                                             [&] { return mostAtOnce > 1; }))
+            awaitSecond = false; // once is enough to fail
+        held.unlock();
+        const TagInfo info = counting(file);
+        held.lock();
+        --reading;
+        return info;
+    });
+    cache.lookup(dir / names[3]);
+    names.push_back(names[5]);
+    awaitSecond = true;
+    cache.prefetch(dir.path(), names, 4);
+    for (const std::string& name : names)
+        cache.lookup(dir / name);
+
+    EXPECT_GE(mostAtOnce, 2);
+    ASSERT_EQ(counter.reads.size(), names.size() - 1);
+    for (const auto& [file, reads] : counter.reads)
+        EXPECT_EQ(reads, 1) << file;
+}
+
+// A reader that throws for one file: the others are kept, the error comes out once every
+// thread has ended, and the file that failed is tried again when asked for, as lookup does.
+TEST(TagCachePrefetch, KeepsTheOtherFilesWhenAReadThrows)
+{
+    test::TempDir dir;
+    const std::vector<std::string> names = makeFolder(dir.path());
+    test::CountingReader counter;
+    const TagCache::Reader counting = counter.reader();
+    const fs::path failing = dir / names[10];
+    TagCache cache([&](const fs::path& file) {
+        const TagInfo info = counting(file);
+        if (file == failing)
+            throw std::runtime_error("no tag today");
+        return info;
+    });
+    EXPECT_THROW(cache.prefetch(dir.path(), names, 4), std::runtime_error);
+    for (const std::string& name : names)
+        if (dir / name != failing)
+            cache.lookup(dir / name);
+    EXPECT_THROW(cache.lookup(failing), std::runtime_error);
+
+    for (const auto& [file, reads] : counter.reads)
+        EXPECT_EQ(reads, file == failing ? 2 : 1) << file;
+    EXPECT_EQ(counter.reads.size(), names.size());
 }
 
 }  // namespace
