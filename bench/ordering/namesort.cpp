@@ -31,10 +31,11 @@ using Order = std::vector<const std::string*>;
 // Names as a large music folder has them: a track number, words of mixed case, an extension.
 std::vector<std::string> musicNames(std::size_t count, std::mt19937& random)
 {
-    static const char* const words[] = {
-        "love", "Night", "the", "Blue", "song", "Dance", "of", "Rain", "heart", "Fire", "and",
-        "Moon", "live", "Remix", "Acoustic", "version", "Intro", "outro", "Part", "DJ", "mix",
-        "Summer", "river", "Road", "home", "Dream", "ÉTÉ", "café", "Straße", "dreams"};
+    static const char* const words[] = {"love", "Night", "the",      "Blue",    "song",   "Dance",
+                                        "of",   "Rain",  "heart",    "Fire",    "and",    "Moon",
+                                        "live", "Remix", "Acoustic", "version", "Intro",  "outro",
+                                        "Part", "DJ",    "mix",      "Summer",  "river",  "Road",
+                                        "home", "Dream", "ÉTÉ",      "café",    "Straße", "dreams"};
     static const char* const exts[] = {".mp3", ".flac", ".ogg", ".MP3"};
     std::uniform_int_distribution<std::size_t> word(0, std::size(words) - 1), count3(1, 4),
         track(1, 30), ext(0, std::size(exts) - 1);
@@ -114,7 +115,8 @@ Order bySortByKeys(const std::vector<std::string>& names, AppendKey appendKey)
     order.reserve(names.size());
     for (const std::string& name : names)
         order.push_back(&name);
-    sortByKeys(order, [](const std::string* name) -> std::string_view { return *name; }, appendKey);
+    sortByKeys(
+        order, [](const std::string* name) -> std::string_view { return *name; }, appendKey);
     return order;
 }
 
@@ -162,15 +164,19 @@ double median(std::vector<double> v)
 void run(const char* setLabel, const std::vector<std::string>& names, int rounds)
 {
     std::vector<Way> ways;
-    const auto add = [&ways](const char* label, auto sort) { ways.push_back({label, sort, {}, {}}); };
+    const auto add = [&ways](const char* label, auto sort) {
+        ways.push_back({label, sort, {}, {}});
+    };
     add("listing: comparison", [](const auto& n) { return byComparison(n, listingOrderLess); });
     add("listing: a string key each", [](const auto& n) { return byKeys(n, listingOrderKey); });
     add("listing: folded copy + tie", [](const auto& n) { return byFoldedCopy(n); });
-    add("listing: sortByKeys", [](const auto& n) { return bySortByKeys(n, appendListingOrderKey); });
+    add("listing: sortByKeys",
+        [](const auto& n) { return bySortByKeys(n, appendListingOrderKey); });
     const std::size_t natural = ways.size();
     add("natural: comparison", [](const auto& n) { return byComparison(n, naturalOrderLess); });
     add("natural: a string key each", [](const auto& n) { return byKeys(n, naturalOrderKey); });
-    add("natural: sortByKeys", [](const auto& n) { return bySortByKeys(n, appendNaturalOrderKey); });
+    add("natural: sortByKeys",
+        [](const auto& n) { return bySortByKeys(n, appendNaturalOrderKey); });
     const auto baseOf = [&ways, natural](std::size_t i) -> const Way& {
         return ways[i < natural ? 0 : natural];
     };
@@ -196,8 +202,8 @@ void run(const char* setLabel, const std::vector<std::string>& names, int rounds
     for (const Way& way : ways) {
         const double base = median(baseOf(static_cast<std::size_t>(&way - ways.data())).seconds);
         const double m = median(way.seconds);
-        std::printf("  %-30s %7.3f s  (%.2f x the comparison; rounds %.3f-%.3f s)\n", way.label,
-                    m, m / base, *std::min_element(way.seconds.begin(), way.seconds.end()),
+        std::printf("  %-30s %7.3f s  (%.2f x the comparison; rounds %.3f-%.3f s)\n", way.label, m,
+                    m / base, *std::min_element(way.seconds.begin(), way.seconds.end()),
                     *std::max_element(way.seconds.begin(), way.seconds.end()));
     }
 }

@@ -23,8 +23,9 @@ int main(int argc, char** argv)
     }
     const fs::path folder = argv[1];
     const auto threads = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
-    const auto what = argc > 3 && std::string(argv[3]) == "duration" ? zelvoni::TagRead::WithDuration
-                                                                      : zelvoni::TagRead::TagOnly;
+    const auto what = argc > 3 && std::string(argv[3]) == "duration"
+                          ? zelvoni::TagRead::WithDuration
+                          : zelvoni::TagRead::TagOnly;
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
         if (fs::is_regular_file(entry.status()))

@@ -215,8 +215,8 @@ TEST(TagCachePrefetch, ReadsEachFileOnceOnSeveralThreadsAtOnce)
         changed.notify_all();
         // until two reads overlapped, wait a moment for a second one, which a single thread
         // would never bring
-        if (awaitSecond && !changed.wait_for(held, std::chrono::seconds(2),
-                                             [&] { return mostAtOnce > 1; }))
+        if (awaitSecond &&
+            !changed.wait_for(held, std::chrono::seconds(2), [&] { return mostAtOnce > 1; }))
             awaitSecond = false; // once is enough to fail
         held.unlock();
         const TagInfo info = counting(file);

@@ -21,8 +21,8 @@ using Item = std::pair<std::string, int>; // a name, and its place in the list b
 // those eight bytes, and some twice in the list, so that only their first places tell them apart.
 std::vector<Item> items()
 {
-    std::vector<std::string> names = test::randomNames(1500, test::nameBytes() + "0123456789", 12,
-                                                         31);
+    std::vector<std::string> names =
+        test::randomNames(1500, test::nameBytes() + "0123456789", 12, 31);
     for (std::string& name : test::randomNames(500, "0123456789aB", 6, 32))
         names.push_back("Track 00" + name);
     names.insert(names.end(), names.begin(), names.begin() + 200);
@@ -35,8 +35,8 @@ std::vector<Item> items()
 template <class Less> void expectStableSortBy(platform::AppendKey appendKey, Less less)
 {
     std::vector<Item> byKeys = items(), expected = byKeys;
-    platform::sortByKeys(byKeys, [](const Item& item) -> std::string_view { return item.first; },
-                         appendKey);
+    platform::sortByKeys(
+        byKeys, [](const Item& item) -> std::string_view { return item.first; }, appendKey);
     std::stable_sort(expected.begin(), expected.end(),
                      [less](const Item& a, const Item& b) { return less(a.first, b.first); });
     EXPECT_EQ(byKeys, expected);

@@ -41,8 +41,8 @@ TEST(ListingOrder, KeysCompareAsTheNamesDo)
 {
     std::vector<std::string> names = test::randomNames(1500, test::nameBytes(), 8, 20);
     // a byte of a longer name against the key's separator, and the bytes around the letters
-    names.insert(names.end(), {"", "A", "a", "A\x01", "a\x01", "A\x01" "a", "a\x7F", "A@", "a[",
-                               "a`", "A{", "\xFF", "\xFF\x01"});
+    names.insert(names.end(), {"", "A", "a", "A\001", "a\001", "A\001a", "a\x7F", "A@", "a[", "a`",
+                               "A{", "\xFF", "\xFF\x01"});
     std::vector<std::string> keys;
     for (const std::string& name : names)
         keys.push_back(platform::listingOrderKey(name));

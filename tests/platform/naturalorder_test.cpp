@@ -82,7 +82,7 @@ TEST(NaturalOrderProperties, KeysAgreeAndTheOrderIsTotal)
     names.insert(names.end(), digitHeavy.begin(), digitHeavy.end());
     names.insert(names.end(), {"", "0", "00", "000000001", "0000000012", "123456789", "12345678",
                                std::string(260, '0') + "7", std::string(255, '0') + "7",
-                               std::string(254, '0') + "7", "7\x01", "7\x01" "a", "a\xFF" "7"});
+                               std::string(254, '0') + "7", "7\001", "7\001a", "a\3777"});
     std::vector<std::string> keys;
     for (const std::string& name : names)
         keys.push_back(platform::naturalOrderKey(name));
