@@ -17,8 +17,9 @@ using AppendKey = void (*)(std::string& key, std::string_view text);
 // Reorders `items` by the keys that `appendKey` makes of `textOf(item)`, compared as bytes, as
 // a stable sort: items with equal keys keep their order. Each key is made once; all keys share
 // one buffer, and the first eight bytes of each are held beside it as a number, so that most
-// comparisons look at neither the buffer nor the texts: with a million names this sorts in
-// about half the time of a sort whose comparison folds case (bench/ordering/namesort.sh).
+// comparisons look at neither the buffer nor the texts. With a million names this takes a half
+// to two thirds of the time of a sort by listingOrderLess, and a third of one by
+// naturalOrderLess (bench/ordering/namesort.sh).
 template <class T, class TextOf>
 void sortByKeys(std::vector<T>& items, TextOf textOf, AppendKey appendKey)
 {
