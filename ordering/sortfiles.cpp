@@ -1,6 +1,8 @@
 #include "ordering/sortfiles.h"
 
 #include "platform/filetimes.h"
+#include "platform/keysort.h"
+#include "platform/naturalorder.h"
 #include "platform/utf16order.h"
 
 #include <boost/filesystem/exception.hpp>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 #include <utility>
 
 namespace zelvoni {
@@ -61,11 +64,21 @@ template <std::uint32_t (TagCache::*field)(const fs::path&)> auto tagNumber(TagC
 }  // namespace
 
 void sortFiles(const fs::path& folder, std::vector<std::string>& files, SortKey key, bool ascending,
-               TagCache& tags)
+               TagCache& tags, NameOrder nameOrder)
 {
     switch (key) {
     case SortKey::FileName:
         // The file name of the joined path is the listed name itself.
+        if (nameOrder == NameOrder::Natural) {
+            // Natural order is total: only equal names tie, and those are interchangeable, so
+            // the descending order is the ascending one reversed.
+            platform::sortByKeys(
+                files, [](const std::string& name) -> std::string_view { return name; },
+                platform::appendNaturalOrderKey);
+            if (!ascending)
+                std::reverse(files.begin(), files.end());
+            break;
+        }
         sortByValue<std::u16string>(
             folder, files, ascending,
             [](const fs::path&, const std::string& name) { return platform::utf16CodeUnits(name); });
@@ -117,7 +130,7 @@ void applySortSpecs(const fs::path& folder, std::vector<std::string>& files, con
                     TagCache& tags)
 {
     for (auto it = specs.rbegin(); it != specs.rend(); ++it)
-        sortFiles(folder, files, it->key, it->ascending, tags);
+        sortFiles(folder, files, it->key, it->ascending, tags, it->nameOrder);
 }
 
 std::int64_t fileCreateTime(const fs::path& file)

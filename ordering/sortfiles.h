@@ -13,14 +13,14 @@
 namespace zelvoni {
 
 // Reorders `files` (names in `folder`) by `key`, as a stable sort; descending order keeps ties
-// in their previous order too. Keys outside FileName..TagTrack leave the list and the file
-// system untouched. Size and time queries that fail throw boost::filesystem::filesystem_error
-// and leave `files` unchanged.
+// in their previous order too. FileName compares names as `nameOrder` says. Keys outside
+// FileName..TagTrack leave the list and the file system untouched. Size and time queries that
+// fail throw boost::filesystem::filesystem_error and leave `files` unchanged.
 void sortFiles(const boost::filesystem::path& folder, std::vector<std::string>& files, SortKey key,
-               bool ascending, TagCache& tags);
+               bool ascending, TagCache& tags, NameOrder nameOrder = NameOrder::CodeUnits);
 
 // Applies a run's criteria to one folder's files: the last criterion first, the first last, so
-// that the first decides and the others break its ties.
+// that the first decides and the others break its ties. Each criterion's name order is its own.
 void applySortSpecs(const boost::filesystem::path& folder, std::vector<std::string>& files,
                     const SortSpecs& specs, TagCache& tags);
 

@@ -23,10 +23,20 @@ enum class SortKey : std::int32_t {
     TagTrack = 11,
 };
 
+// How the FileName criterion compares names.
+enum class NameOrder : std::uint8_t {
+    // By UTF-16 code units, exactly: "B.mp3" before "a.mp3", "Track10.mp3" before "Track2.mp3".
+    CodeUnits,
+    // Runs of digits by value, other bytes with ASCII case ignored, ties by the exact bytes
+    // (platform::naturalOrderLess): "Track 9.mp3" before "Track 10.mp3" before "track 11.mp3".
+    Natural,
+};
+
 // One ordering criterion of a run.
 struct SortSpec {
     SortKey key = SortKey::None;
     bool ascending = true;
+    NameOrder nameOrder = NameOrder::CodeUnits; // used by FileName only
 };
 
 // A run's criteria: primary first, secondary second.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace zelvoni {
 
@@ -19,21 +20,34 @@ struct TagInfo {
     std::string genre;
     std::uint32_t year = 0;
     std::uint32_t track = 0;
+    // The playing time in whole seconds, rounded down; -1 when unknown, or not read.
+    std::int32_t duration = -1;
 
     bool operator==(const TagInfo&) const = default;
 };
 
+// What a tag read takes from a file.
+enum class TagRead : std::uint8_t {
+    // The tag alone: the file's stream is not parsed and the duration stays -1.
+    TagOnly,
+    // The tag and the duration, from the audio properties read in the same open of the file.
+    WithDuration,
+};
+
 // Reads the basic tag of one file; never throws. A file without a readable tag gives the
-// all-empty TagInfo.
+// all-empty TagInfo. The one-argument form reads the tag only.
 TagInfo readTagInfo(const boost::filesystem::path& file);
+TagInfo readTagInfo(const boost::filesystem::path& file, TagRead what);
 
 // One run's tags: each file is read at most once, through the reader given at construction
-// (readTagInfo unless a test supplies its own).
+// (readTagInfo, with or without the duration as the run needs it, unless a test supplies its
+// own reader).
 class TagCache {
 public:
     using Reader = std::function<TagInfo(const boost::filesystem::path&)>;
 
-    TagCache();
+    TagCache(); // reads the tag only
+    explicit TagCache(TagRead what);
     explicit TagCache(Reader reader);
 
     // The file's tag, read on first request. The reference stays valid for the cache's life.
@@ -46,6 +60,15 @@ public:
     std::string genre(const boost::filesystem::path& file);
     std::uint32_t year(const boost::filesystem::path& file);
     std::uint32_t track(const boost::filesystem::path& file);
+
+    // Reads the files `names` of `folder` that the cache does not hold yet, on `threads`
+    // threads (the calling one among them; 0 counts as 1), and keeps their tags, so that the
+    // lookups that follow find them. Each file is read once, whatever the thread count, and the
+    // cache then holds what lookups one by one would have put in it. The reader is called on
+    // several threads at once, so it must allow that: readTagInfo does. When it throws for some
+    // files, the others are kept and the first exception in the list's order is rethrown.
+    void prefetch(const boost::filesystem::path& folder, const std::vector<std::string>& names,
+                  unsigned threads);
 
 private:
     Reader reader_;

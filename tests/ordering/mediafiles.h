@@ -10,6 +10,7 @@
 #include <taglib/tag.h>
 
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -20,7 +21,7 @@ inline void PrintTo(const TagInfo& t, std::ostream* os)
 {
     *os << "{title \"" << t.title << "\", artist \"" << t.artist << "\", album \"" << t.album
         << "\", comment \"" << t.comment << "\", genre \"" << t.genre << "\", year " << t.year
-        << ", track " << t.track << "}";
+        << ", track " << t.track << ", duration " << t.duration << "}";
 }
 
 }  // namespace zelvoni
@@ -32,12 +33,14 @@ inline boost::filesystem::path mediaFixture(const std::string& name)
     return boost::filesystem::path(ZELVONI_TEST_DATA_DIR) / "media" / name;
 }
 
-// Copies the untagged fixture of `file`'s format (its extension: .mp3, .flac or .ogg) to `file`
-// and, unless `tags` is all empty, writes `tags` into it with TagLib.
-inline void makeMediaFile(const boost::filesystem::path& file, const TagInfo& tags = {})
+// Copies an untagged fixture of `file`'s format (its extension: .mp3, .flac or .ogg) to `file`
+// and, unless `tags` is all empty, writes `tags` into it with TagLib. The fixture is a fortieth of
+// a second long ("plain") or two and a half seconds ("long").
+inline void makeMediaFile(const boost::filesystem::path& file, const TagInfo& tags = {},
+                          const std::string& fixture = "plain")
 {
     boost::filesystem::create_directories(file.parent_path());
-    boost::filesystem::copy_file(mediaFixture("plain" + file.extension().string()), file,
+    boost::filesystem::copy_file(mediaFixture(fixture + file.extension().string()), file,
                                  boost::filesystem::copy_options::overwrite_existing);
     if (tags == TagInfo{})
         return;
@@ -56,15 +59,21 @@ inline void makeMediaFile(const boost::filesystem::path& file, const TagInfo& ta
     ASSERT_TRUE(ref.save()) << file;
 }
 
-// A tag reader for TagCache that reads real tags and counts the reads of each path.
+// A tag reader for TagCache that reads real tags and counts the reads of each path. It may be
+// called on several threads at once; look at `reads` once the reading is done.
 struct CountingReader {
     std::map<boost::filesystem::path, int> reads;
+    TagRead what = TagRead::TagOnly;
+    std::mutex lock;
 
     TagCache::Reader reader()
     {
         return [this](const boost::filesystem::path& file) {
-            ++reads[file];
-            return readTagInfo(file);
+            {
+                const std::lock_guard<std::mutex> counting(lock);
+                ++reads[file];
+            }
+            return readTagInfo(file, what);
         };
     }
 };

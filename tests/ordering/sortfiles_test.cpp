@@ -96,6 +96,28 @@ INSTANTIATE_TEST_SUITE_P(
                  {"\xF0\x9F\x8E\xB5.mp3", "\xE9.mp3", "\xEF\xBC\xA1.mp3"}}),
     [](const auto& row) { return std::string(row.param.label); });
 
+// Natural order is asked for per criterion; without it the same names stay in code-unit order.
+TEST(SortFiles, NaturalNameOrderTakesRunsOfDigitsByValueAndIgnoresCase)
+{
+    const Names listed{"track 11.mp3", "Track 10.mp3", "b.mp3", "Track 9.mp3", "Track 09.mp3",
+                       "A.mp3"};
+    const Names natural{"A.mp3",        "b.mp3",        "Track 09.mp3",
+                        "Track 9.mp3",  "Track 10.mp3", "track 11.mp3"};
+    TagCache tags;
+    Names files = listed;
+    sortFiles("/music", files, SortKey::FileName, true, tags, NameOrder::Natural);
+    EXPECT_EQ(files, natural);
+    sortFiles("/music", files, SortKey::FileName, false, tags, NameOrder::Natural);
+    EXPECT_EQ(files, Names(natural.rbegin(), natural.rend()));
+
+    const SortSpec none{SortKey::None, true};
+    EXPECT_EQ(sorted("/music", listed, {none, {SortKey::FileName, true, NameOrder::Natural}}, tags),
+              natural);
+    EXPECT_EQ(sorted("/music", listed, {{SortKey::FileName, true}, none}, tags),
+              (Names{"A.mp3", "Track 09.mp3", "Track 10.mp3", "Track 9.mp3", "b.mp3",
+                     "track 11.mp3"}));
+}
+
 // --- criteria that order nothing ----------------------------------------------------------
 
 class SortByNoKey : public testing::TestWithParam<int> {};

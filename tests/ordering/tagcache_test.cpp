@@ -7,7 +7,14 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zelvoni {
 namespace {
@@ -64,6 +71,25 @@ TEST_P(TagReading, SkippingAudioPropertiesChangesNoValue)
     }
 }
 
+// The duration comes with the tag from one read, rounded down: 2 s for the two and a half
+// seconds of long.*, 0 s for the fortieth of a second of tagged.*; a tag-only read leaves it -1.
+TEST_P(TagReading, ReadsTheDurationWithTheTagWhenAsked)
+{
+    test::TempDir dir;
+    const fs::path file = dir / ("long" + GetParam());
+    const TagInfo tags{"Long Title", "Long Artist", "", "", "", 2020, 2};
+    makeMediaFile(file, tags, "long");
+    TagInfo expected = tags;
+    expected.duration = 2;
+    EXPECT_EQ(readTagInfo(file, TagRead::WithDuration), expected);
+    EXPECT_EQ(readTagInfo(file, TagRead::TagOnly), tags);
+    EXPECT_EQ(readTagInfo(file), tags);
+
+    expected = readTagInfo(mediaFixture("tagged" + GetParam()));
+    expected.duration = 0;
+    EXPECT_EQ(readTagInfo(mediaFixture("tagged" + GetParam()), TagRead::WithDuration), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, TagReading, testing::ValuesIn(kFormats), formatLabel);
 
 TEST(TagReading, UnreadableFilesGiveTheEmptyRecord)
@@ -77,6 +103,7 @@ TEST(TagReading, UnreadableFilesGiveTheEmptyRecord)
     for (const char* name :
          {"missing.mp3", "text.mp3", "empty.flac", "cut.ogg", "notes.txt", "folder.mp3"}) {
         EXPECT_EQ(readTagInfo(dir / name), TagInfo{}) << name;
+        EXPECT_EQ(readTagInfo(dir / name, TagRead::WithDuration), TagInfo{}) << name;
     }
 }
 
@@ -120,6 +147,120 @@ TEST(TagCache, ANewCacheSeesTagsEditedSinceTheLastOne)
     EXPECT_EQ(firstRun.title(file), "Before");
     TagCache secondRun;
     EXPECT_EQ(secondRun.title(file), "After");
+}
+
+TEST(TagCache, ReadsDurationsOnlyWhenMadeToRead)
+{
+    const fs::path file = mediaFixture("long.flac");
+    TagCache withDuration(TagRead::WithDuration), tagOnly, tagOnlyToo(TagRead::TagOnly);
+    EXPECT_EQ(withDuration.lookup(file).duration, 2);
+    EXPECT_EQ(tagOnly.lookup(file).duration, -1);
+    EXPECT_EQ(tagOnlyToo.lookup(file).duration, -1);
+}
+
+// --- reading a folder's tags on several threads ---------------------------------------------
+
+// A folder of real files in all three formats, each with its own tag, some long and some short,
+// and two that cannot be read.
+std::vector<std::string> makeFolder(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "track " + std::to_string(i) + kFormats[i % 3];
+        const std::string n = std::to_string(i);
+        makeMediaFile(folder / name,
+                      {"Title " + n, "Artist " + n, "Album", "", "Genre " + n,
+                       static_cast<std::uint32_t>(1990 + i), static_cast<std::uint32_t>(i)},
+                      i % 2 ? "long" : "plain");
+        names.push_back(name);
+    }
+    test::writeFile(folder / "text.mp3", std::string(500, 'x'));
+    names.insert(names.begin() + 7, {"text.mp3", "missing.ogg"});
+    return names;
+}
+
+TEST(TagCachePrefetch, GivesWhatOneThreadReadsForAnyThreadCount)
+{
+    test::TempDir dir;
+    const std::vector<std::string> names = makeFolder(dir.path());
+    for (TagRead what : {TagRead::TagOnly, TagRead::WithDuration}) {
+        TagCache oneByOne(what);
+        for (const std::string& name : names)
+            oneByOne.lookup(dir / name);
+        for (unsigned threads : {0u, 1u, 3u, 8u, 100u}) {
+            TagCache prefetched(what);
+            prefetched.prefetch(dir.path(), names, threads);
+            for (const std::string& name : names)
+                EXPECT_EQ(prefetched.lookup(dir / name), oneByOne.lookup(dir / name))
+                    << name << " on " << threads << " threads";
+        }
+    }
+}
+
+// Every file is read exactly once: those already cached and those named twice too, and none
+// again when looked up. The reads overlap, so the threads really read side by side.
+TEST(TagCachePrefetch, ReadsEachFileOnceOnSeveralThreadsAtOnce)
+{
+    test::TempDir dir;
+    std::vector<std::string> names = makeFolder(dir.path());
+    std::mutex lock;
+    std::condition_variable changed;
+    int reading = 0, mostAtOnce = 0;
+    bool awaitSecond = false;
+    test::CountingReader counter;
+    const TagCache::Reader counting = counter.reader();
+    TagCache cache([&](const fs::path& file) {
+        std::unique_lock<std::mutex> held(lock);
+        mostAtOnce = std::max(mostAtOnce, ++reading);
+        changed.notify_all();
+        // until two reads overlapped, wait a moment for a second one, which a single thread
+        // would never bring
+        if (awaitSecond &&
+            !changed.wait_for(held, std::chrono::seconds(2), [&] { return mostAtOnce > 1; }))
+            awaitSecond = false; // once is enough to fail
+        held.unlock();
+        const TagInfo info = counting(file);
+        held.lock();
+        --reading;
+        return info;
+    });
+    cache.lookup(dir / names[3]);
+    names.push_back(names[5]);
+    awaitSecond = true;
+    cache.prefetch(dir.path(), names, 4);
+    for (const std::string& name : names)
+        cache.lookup(dir / name);
+
+    EXPECT_GE(mostAtOnce, 2);
+    ASSERT_EQ(counter.reads.size(), names.size() - 1);
+    for (const auto& [file, reads] : counter.reads)
+        EXPECT_EQ(reads, 1) << file;
+}
+
+// A reader that throws for one file: the others are kept, the error comes out once every
+// thread has ended, and the file that failed is tried again when asked for, as lookup does.
+TEST(TagCachePrefetch, KeepsTheOtherFilesWhenAReadThrows)
+{
+    test::TempDir dir;
+    const std::vector<std::string> names = makeFolder(dir.path());
+    test::CountingReader counter;
+    const TagCache::Reader counting = counter.reader();
+    const fs::path failing = dir / names[10];
+    TagCache cache([&](const fs::path& file) {
+        const TagInfo info = counting(file);
+        if (file == failing)
+            throw std::runtime_error("no tag today");
+        return info;
+    });
+    EXPECT_THROW(cache.prefetch(dir.path(), names, 4), std::runtime_error);
+    for (const std::string& name : names)
+        if (dir / name != failing)
+            cache.lookup(dir / name);
+    EXPECT_THROW(cache.lookup(failing), std::runtime_error);
+
+    for (const auto& [file, reads] : counter.reads)
+        EXPECT_EQ(reads, file == failing ? 2 : 1) << file;
+    EXPECT_EQ(counter.reads.size(), names.size());
 }
 
 }  // namespace
