@@ -1,15 +1,10 @@
 #include "ui/previewdialog.h"
+#include "ui_previewdialog.h"
 
 #include "ui/dialogutils.h"
 #include "ui/runreport.h"
 
-#include <QDialogButtonBox>
 #include <QHeaderView>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTableView>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -64,10 +59,10 @@ QVariant PlaylistActionModel::headerData(int section, Qt::Orientation orientatio
     }
 }
 
-PreviewDialog::PreviewDialog(const RunOutcome& run, QWidget* owner) : QDialog(owner)
+PreviewDialog::PreviewDialog(const RunOutcome& run, QWidget* owner)
+    : QDialog(owner), ui_(std::make_unique<Ui::PreviewDialog>())
 {
-    setObjectName("previewDialog");
-    setWindowTitle(tr("Preview"));
+    ui_->setupUi(this);
 
     const auto count = [&run](PlaylistAction::Kind kind) {
         return std::count_if(run.actions.begin(), run.actions.end(),
@@ -83,15 +78,10 @@ PreviewDialog::PreviewDialog(const RunOutcome& run, QWidget* owner) : QDialog(ow
         lines << RunReport::tr("Folders not read: %1").arg(run.foldersNotRead.size());
     if (run.status == JobStatus::Stopped)
         lines << RunReport::tr("Run stopped before the end");
-    auto* summary = new QLabel(lines.join('\n'), this);
-    summary->setObjectName("summaryLabel");
+    ui_->summaryLabel->setText(lines.join('\n'));
 
-    auto* table = new QTableView(this);
-    table->setObjectName("actionsView");
+    QTableView* table = ui_->actionsView;
     table->setModel(new PlaylistActionModel(run.actions, table));
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setWordWrap(false);
-    table->verticalHeader()->hide();
     // Fixed row heights and column widths: nothing has to measure every row.
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
@@ -100,26 +90,15 @@ PreviewDialog::PreviewDialog(const RunOutcome& run, QWidget* owner) : QDialog(ow
     table->horizontalHeader()->resizeSection(2, digit * 9);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(summary);
-    layout->addWidget(table, 1);
     const QString details = RunReport::details(run);
-    if (!details.isEmpty()) {
-        auto* detailsView = new QPlainTextEdit(details, this);
-        detailsView->setObjectName("detailsView");
-        detailsView->setReadOnly(true);
-        auto* detailsLabel = new QLabel(tr("De&tails"), this);
-        detailsLabel->setBuddy(detailsView);
-        layout->addWidget(detailsLabel);
-        layout->addWidget(detailsView);
-    }
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* close = buttons->addButton(tr("&Close"), QDialogButtonBox::RejectRole);
-    close->setDefault(true);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    ui_->detailsView->setPlainText(details);
+    ui_->detailsLabel->setVisible(!details.isEmpty());
+    ui_->detailsView->setVisible(!details.isEmpty());
+    connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::reject);
     resize(digit * 100, table->verticalHeader()->defaultSectionSize() * 24);
 }
+
+PreviewDialog::~PreviewDialog() = default;
 
 void showPreviewDialog(QWidget* owner, const RunOutcome& run)
 {

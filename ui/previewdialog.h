@@ -7,9 +7,14 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 
+#include <memory>
 #include <vector>
 
 namespace zelvoni {
+
+namespace Ui {
+class PreviewDialog;
+}
 
 // The actions of a run as a table: action, playlist path, entries. A model over the outcome's
 // list, so a library of a hundred thousand folders lists at once.
@@ -34,6 +39,10 @@ class PreviewDialog : public QDialog {
 
   public:
     PreviewDialog(const RunOutcome& run, QWidget* owner);
+    ~PreviewDialog() override;
+
+  private:
+    std::unique_ptr<Ui::PreviewDialog> ui_; // laid out in previewdialog.ui
 };
 
 // Shows the preview of a dry run modally over `owner`.

@@ -1,14 +1,10 @@
 #include "ui/runtask.h"
+#include "ui_progressdialog.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <chrono>
 #include <exception>
@@ -123,29 +119,13 @@ void RunTask::stop()
     thread_.request_stop();
 }
 
-ProgressDialog::ProgressDialog(RunTask& task, QWidget* owner) : QDialog(owner), task_(task)
+ProgressDialog::ProgressDialog(RunTask& task, QWidget* owner)
+    : QDialog(owner), task_(task), ui_(std::make_unique<Ui::ProgressDialog>())
 {
-    setObjectName("progressDialog");
+    ui_->setupUi(this);
     setWindowTitle(task.dryRun() ? tr("Preview") : tr("Creating playlists"));
     setWindowModality(Qt::WindowModal);
-    phaseLabel_ = new QLabel(this);
-    phaseLabel_->setObjectName("phaseLabel");
-    countsLabel_ = new QLabel(this);
-    countsLabel_->setObjectName("countsLabel");
-    bar_ = new QProgressBar(this);
-    bar_->setRange(0, 0);
-    cancelButton_ = new QPushButton(tr("&Cancel"), this);
-    cancelButton_->setObjectName("cancelButton");
-    connect(cancelButton_, &QPushButton::clicked, this, &ProgressDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancelButton_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(phaseLabel_);
-    layout->addWidget(countsLabel_);
-    layout->addWidget(bar_);
-    layout->addLayout(buttons);
+    connect(ui_->cancelButton, &QPushButton::clicked, this, &ProgressDialog::reject);
     // Wide enough for large counters, so the window does not grow while it counts.
     setMinimumWidth(fontMetrics().averageCharWidth() * 48);
 
@@ -158,27 +138,30 @@ ProgressDialog::ProgressDialog(RunTask& task, QWidget* owner) : QDialog(owner), 
     showProgress({});
 }
 
+ProgressDialog::~ProgressDialog() = default;
+
 void ProgressDialog::reject()
 {
     // The run decides when it ends; the dialog closes with it.
     task_.stop();
-    cancelButton_->setEnabled(false);
-    phaseLabel_->setText(tr("Stopping…"));
+    ui_->cancelButton->setEnabled(false);
+    ui_->phaseLabel->setText(tr("Stopping…"));
 }
 
 void ProgressDialog::showPhase(RunPhase phase)
 {
-    if (!cancelButton_->isEnabled())
+    if (!ui_->cancelButton->isEnabled())
         return;
     switch (phase) {
     case RunPhase::Scanning:
-        phaseLabel_->setText(tr("Scanning folders…"));
+        ui_->phaseLabel->setText(tr("Scanning folders…"));
         break;
     case RunPhase::Deleting:
-        phaseLabel_->setText(tr("Deleting old playlists…"));
+        ui_->phaseLabel->setText(tr("Deleting old playlists…"));
         break;
     case RunPhase::Writing:
-        phaseLabel_->setText(task_.dryRun() ? tr("Planning playlists…") : tr("Writing playlists…"));
+        ui_->phaseLabel->setText(task_.dryRun() ? tr("Planning playlists…")
+                                                : tr("Writing playlists…"));
         break;
     }
 }
@@ -190,11 +173,11 @@ void ProgressDialog::showProgress(const RunProgress& p)
         playlists = tr("Playlists: %1").arg(p.playlistsWritten);
     else
         playlists = tr("Playlists: %1 of %2").arg(p.playlistsWritten).arg(p.playlistsTotal);
-    countsLabel_->setText(tr("Folders scanned: %1").arg(p.foldersScanned) + '\n' +
-                          tr("Files found: %1").arg(p.filesFound) + '\n' + playlists);
+    ui_->countsLabel->setText(tr("Folders scanned: %1").arg(p.foldersScanned) + '\n' +
+                              tr("Files found: %1").arg(p.filesFound) + '\n' + playlists);
     if (p.playlistsTotal > 0) {
-        bar_->setRange(0, static_cast<int>(p.playlistsTotal));
-        bar_->setValue(static_cast<int>(p.playlistsWritten));
+        ui_->progressBar->setRange(0, static_cast<int>(p.playlistsTotal));
+        ui_->progressBar->setValue(static_cast<int>(p.playlistsWritten));
     }
 }
 

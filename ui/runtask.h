@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
-
 namespace zelvoni {
+
+namespace Ui {
+class ProgressDialog;
+}
 
 // One thing a run did (or, in a dry run, would do) to a playlist.
 struct PlaylistAction {
@@ -92,6 +92,7 @@ class ProgressDialog : public QDialog {
 
   public:
     ProgressDialog(RunTask& task, QWidget* owner);
+    ~ProgressDialog() override;
 
     void reject() override;
 
@@ -100,10 +101,7 @@ class ProgressDialog : public QDialog {
 
   private:
     RunTask& task_;
-    QLabel* phaseLabel_;
-    QLabel* countsLabel_;
-    QProgressBar* bar_;
-    QPushButton* cancelButton_;
+    std::unique_ptr<Ui::ProgressDialog> ui_; // laid out in progressdialog.ui
 };
 
 // Runs the job (a dry run when `dryRun`) on a worker and returns its outcome. A run that lasts
