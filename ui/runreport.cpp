@@ -63,9 +63,10 @@ QString RunReport::details(const RunOutcome& run)
 
 void RunReport::show(QWidget* owner, const RunOutcome& run, const ErrorLogSaver& saveLog)
 {
-    Message message{QMessageBox::Information, tr("Operation completed"),
-                    summary(run.stats, run.status == JobStatus::Stopped), QMessageBox::Ok,
-                    details(run)};
+    const bool stopped = run.status == JobStatus::Stopped;
+    Message message{QMessageBox::Information,
+                    stopped ? tr("Run stopped") : tr("Operation completed"),
+                    summary(run.stats, stopped), QMessageBox::Ok, details(run)};
     if (run.issues.empty()) {
         showMessage(owner, message);
         return;

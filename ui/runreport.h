@@ -34,9 +34,9 @@ class RunReport {
     // Each folder not read and each playlist not written, with its reason; "" when none.
     static QString details(const RunOutcome& run);
 
-    // Shows the summary of a finished or stopped run. When some entries did not convert
-    // exactly, the box says so and offers the error log: OK calls `saveLog`, Cancel does
-    // nothing.
+    // Shows the summary of a finished or stopped run, captioned "Operation completed" or "Run
+    // stopped". When some entries did not convert exactly, the box says so and offers the error
+    // log: OK calls `saveLog`, Cancel does nothing.
     static void show(QWidget* owner, const RunOutcome& run, const ErrorLogSaver& saveLog);
     static void show(QWidget* owner, const RunOutcome& run);
 };

@@ -179,7 +179,7 @@ TEST_F(EngineRunTest, CancelStopsTheRunWithNothingWritten)
     click("createButton");
 
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].caption, "Operation completed");
+    EXPECT_EQ(messages[0].caption, "Run stopped");
     EXPECT_TRUE(messages[0].text.endsWith("\nRun stopped before the end"))
         << messages[0].text.toStdString();
     EXPECT_TRUE(messages[0].text.contains("Playlists created: 0\n"))

@@ -133,7 +133,7 @@ TEST_F(RunTaskTest, CancelStopsTheRunAndTheSummarySaysSo)
     EXPECT_TRUE(stopSeen);
     EXPECT_EQ(shownCounts, "Folders scanned: 3\nFiles found: 5\nPlaylists: 0");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].caption, "Operation completed");
+    EXPECT_EQ(messages[0].caption, "Run stopped");
     EXPECT_EQ(messages[0].text, "Files found: 5\nPlaylists created: 1\nOld playlists deleted: 0\n"
                                 "Run stopped before the end");
 }

@@ -20,7 +20,7 @@
         <translation>[ORDNER]</translation>
     </message>
     <message>
-        <source>Try 'zelvoni --help' for more information.</source>
+        <source>Try &apos;zelvoni --help&apos; for more information.</source>
         <translation>Mehr dazu mit »zelvoni --help«.</translation>
     </message>
     <message>
@@ -32,7 +32,7 @@
         <translation>kein Bildschirm, auf dem sich das Fenster öffnen lässt (DISPLAY ist nicht gesetzt)</translation>
     </message>
     <message>
-        <source>zelvoni-cli writes playlists without one: try 'zelvoni-cli --help'.</source>
+        <source>zelvoni-cli writes playlists without one: try &apos;zelvoni-cli --help&apos;.</source>
         <translation>zelvoni-cli schreibt Wiedergabelisten auch ohne: mehr dazu mit »zelvoni-cli --help«.</translation>
     </message>
 </context>
@@ -109,6 +109,10 @@
     <message>
         <source>Click OK to save an error log.</source>
         <translation>Klicken Sie auf OK, um ein Fehlerprotokoll zu speichern.</translation>
+    </message>
+    <message>
+        <source>Run stopped</source>
+        <translation>Lauf angehalten</translation>
     </message>
 </context>
 <context>

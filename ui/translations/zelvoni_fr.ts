@@ -20,7 +20,7 @@
         <translation>[DOSSIER]</translation>
     </message>
     <message>
-        <source>Try 'zelvoni --help' for more information.</source>
+        <source>Try &apos;zelvoni --help&apos; for more information.</source>
         <translation>Essayez « zelvoni --help » pour plus d’informations.</translation>
     </message>
     <message>
@@ -32,7 +32,7 @@
         <translation>aucun écran où ouvrir la fenêtre (DISPLAY n’est pas défini)</translation>
     </message>
     <message>
-        <source>zelvoni-cli writes playlists without one: try 'zelvoni-cli --help'.</source>
+        <source>zelvoni-cli writes playlists without one: try &apos;zelvoni-cli --help&apos;.</source>
         <translation>zelvoni-cli écrit les listes de lecture sans écran : essayez « zelvoni-cli --help ».</translation>
     </message>
 </context>
@@ -109,6 +109,10 @@
     <message>
         <source>Click OK to save an error log.</source>
         <translation>Cliquez sur OK pour enregistrer un journal des erreurs.</translation>
+    </message>
+    <message>
+        <source>Run stopped</source>
+        <translation>Exécution arrêtée</translation>
     </message>
 </context>
 <context>
