@@ -85,8 +85,9 @@ class RunTask : public QObject {
 };
 
 // Shows a task's progress: the phase, folders and files found, playlists written (a bar that
-// fills once their total is known) and Cancel. Cancel, Escape and the close box ask the run to
-// stop; the dialog closes by itself when the run has ended.
+// fills once the share of work done is known) and Cancel. Cancel, Escape and the close box ask
+// the run to stop. When the run has ended the dialog shows so (a full bar, Cancel disabled) and
+// waits for runWithProgress to close it.
 class ProgressDialog : public QDialog {
     Q_OBJECT
 
@@ -98,14 +99,19 @@ class ProgressDialog : public QDialog {
 
     void showPhase(RunPhase phase);
     void showProgress(const RunProgress& progress);
+    // The run has ended: "Finished." with a full bar, or "Stopped." for a stopped run.
+    void showFinished();
 
   private:
     RunTask& task_;
+    bool finished_ = false;
     std::unique_ptr<Ui::ProgressDialog> ui_; // laid out in progressdialog.ui
 };
 
 // Runs the job (a dry run when `dryRun`) on a worker and returns its outcome. A run that lasts
-// shows a progress dialog over `owner` after a moment; until then the owner takes no input.
+// shows a progress dialog over `owner` after 400 ms; until then the owner takes no input. Once
+// shown, the dialog stays at least 500 ms, so a run that ends soon after does not make it
+// flash; the caller's summary then takes its place.
 RunOutcome runWithProgress(QWidget* owner, const JobSettings& settings, bool dryRun);
 
 } // namespace zelvoni

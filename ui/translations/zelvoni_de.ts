@@ -462,5 +462,13 @@ Das Programm beginnt mit den Standardeinstellungen.</translation>
         <source>Files found: %1</source>
         <translation>Gefundene Dateien: %1</translation>
     </message>
+    <message>
+        <source>Stopped.</source>
+        <translation>Angehalten.</translation>
+    </message>
+    <message>
+        <source>Finished.</source>
+        <translation>Fertig.</translation>
+    </message>
 </context>
 </TS>

@@ -462,5 +462,13 @@ Le programme démarre avec les réglages par défaut.</translation>
         <source>Files found: %1</source>
         <translation>Fichiers trouvés : %1</translation>
     </message>
+    <message>
+        <source>Stopped.</source>
+        <translation>Interrompu.</translation>
+    </message>
+    <message>
+        <source>Finished.</source>
+        <translation>Terminé.</translation>
+    </message>
 </context>
 </TS>
