@@ -304,16 +304,23 @@ bool MainDialog::reportRefusal(const RunOutcome& run)
 
 void MainDialog::createPlaylists()
 {
-    const RunOutcome run = runWithProgress(this, toJobSettings(settings()), false);
-    if (!reportRefusal(run))
-        RunReport::show(this, run);
+    run(toJobSettings(settings()));
 }
 
 void MainDialog::preview()
 {
-    const RunOutcome run = runWithProgress(this, toJobSettings(settings()), true);
-    if (!reportRefusal(run))
-        showPreviewDialog(this, run);
+    // "Create playlists" in the preview runs the very settings the preview was made with.
+    const JobSettings job = toJobSettings(settings());
+    const RunOutcome dryRun = runWithProgress(this, job, true);
+    if (!reportRefusal(dryRun) && showPreviewDialog(this, dryRun))
+        run(job);
+}
+
+void MainDialog::run(const JobSettings& job)
+{
+    const RunOutcome outcome = runWithProgress(this, job, false);
+    if (!reportRefusal(outcome))
+        RunReport::show(this, outcome);
 }
 
 void MainDialog::openHelp()

@@ -68,6 +68,8 @@ class MainDialog : public QDialog {
     void showAbout();
     void createPlaylists();
     void preview();
+    // Runs the job with `job` and reports how it went.
+    void run(const JobSettings& job);
     // Shows the message of a refused run and focuses the field to fix; false when the run was
     // not refused.
     bool reportRefusal(const RunOutcome& run);

@@ -21,13 +21,15 @@ namespace Ui {
 class ProgressDialog;
 }
 
-// One thing a run did (or, in a dry run, would do) to a playlist.
+// One thing a run did (or, in a dry run, would do) to a playlist. A run reports deletions and
+// writes; Replace is how a list shows a deletion and a write of the same path together.
 struct PlaylistAction {
-    enum class Kind { Delete, Write };
+    enum class Kind { Delete, Write, Replace };
     Kind kind;
     std::string path;
-    std::int64_t entries = 0; // Write only
-    std::string folder;       // Write only: the folder it lists, below the music folder
+    std::int64_t entries = 0; // Write and Replace only
+    std::string folder;       // Write and Replace only: the folder it lists, below the music
+                              // folder ("" for the music folder itself)
 };
 
 // A folder that could not be read or a playlist that could not be written, and why.

@@ -17,7 +17,9 @@
 #include <QPixmap>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -57,18 +59,28 @@ int main(int argc, char** argv)
         window->showProgress({2417, 31058, 2390, 1733});
         shown = std::move(window);
     } else if (preview) {
+        // A run into the music folder over an earlier one: playlists that replace earlier ones,
+        // one deletion, and numbered playlists of folders of the same name.
+        using Kind = zelvoni::PlaylistAction::Kind;
         zelvoni::RunOutcome run;
         run.stats.filesFound = 31058;
-        const char* folders[] = {"Rock", "Rock/Live", "Jazz", "Jazz/Quartets", "Classical"};
-        run.actions.push_back({zelvoni::PlaylistAction::Kind::Delete, "/media/music/~Old.m3u8", 0, {}});
+        const std::string root = "/media/music/";
+        run.actions.push_back({Kind::Delete, root + "~Old.m3u8", 0, {}});
+        const char* folders[] = {"Rock", "Rock/Live", "Pop/Live", "Jazz", "Jazz/Live"};
+        std::map<std::string, int> named;
         int entries = 7;
         for (int row = 0; row < rows; ++row) {
             std::string folder = folders[row % 5];
             if (row >= 5)
                 folder += "/" + std::to_string(row);
             const std::string name = folder.substr(folder.rfind('/') + 1);
-            run.actions.push_back({zelvoni::PlaylistAction::Kind::Write,
-                                   "/media/music/" + folder + "/~" + name + ".m3u8", entries, folder});
+            const int number = ++named[name];
+            const std::string file =
+                root + "~" + name + (number > 1 ? " (" + std::to_string(number) + ")" : "") +
+                ".m3u8";
+            if (row % 3 != 2)
+                run.actions.push_back({Kind::Delete, file, 0, {}});
+            run.actions.push_back({Kind::Write, file, entries, folder});
             entries = entries * 3 % 41 + 5;
         }
         shown = std::make_unique<zelvoni::PreviewDialog>(run, &dialog);

@@ -388,6 +388,18 @@ Das Programm beginnt mit den Standardeinstellungen.</translation>
         <source>Entries</source>
         <translation>Einträge</translation>
     </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>(music folder)</source>
+        <translation>(Musikordner)</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
 </context>
 <context>
     <name>zelvoni::PreviewDialog</name>
@@ -408,8 +420,16 @@ Das Programm beginnt mit den Standardeinstellungen.</translation>
         <translation>&amp;Details</translation>
     </message>
     <message>
-        <source>&amp;Close</source>
-        <translation>&amp;Schließen</translation>
+        <source>“Create playlists” runs with these same settings right away. If files or folders have changed since this preview was made, the run does what it finds then, which may differ from this list.</source>
+        <translation>„Wiedergabelisten erstellen“ läuft sofort mit genau diesen Einstellungen. Haben sich seit dieser Vorschau Dateien oder Ordner geändert, tut der Lauf, was er dann vorfindet, und das kann von dieser Liste abweichen.</translation>
+    </message>
+    <message>
+        <source>&amp;Create playlists</source>
+        <translation>Wiedergabelisten er&amp;stellen</translation>
+    </message>
+    <message>
+        <source>C&amp;lose</source>
+        <translation>S&amp;chließen</translation>
     </message>
 </context>
 <context>

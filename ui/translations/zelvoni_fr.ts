@@ -388,6 +388,18 @@ Le programme démarre avec les réglages par défaut.</translation>
         <source>Entries</source>
         <translation>Entrées</translation>
     </message>
+    <message>
+        <source>Replace</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>(music folder)</source>
+        <translation>(dossier de musique)</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Dossier</translation>
+    </message>
 </context>
 <context>
     <name>zelvoni::PreviewDialog</name>
@@ -408,7 +420,15 @@ Le programme démarre avec les réglages par défaut.</translation>
         <translation>&amp;Détails</translation>
     </message>
     <message>
-        <source>&amp;Close</source>
+        <source>“Create playlists” runs with these same settings right away. If files or folders have changed since this preview was made, the run does what it finds then, which may differ from this list.</source>
+        <translation>« Créer les listes de lecture » s’exécute aussitôt avec exactement ces réglages. Si des fichiers ou des dossiers ont changé depuis cet aperçu, l’exécution fait ce qu’elle trouve alors, ce qui peut différer de cette liste.</translation>
+    </message>
+    <message>
+        <source>&amp;Create playlists</source>
+        <translation>Créer les lis&amp;tes de lecture</translation>
+    </message>
+    <message>
+        <source>C&amp;lose</source>
         <translation>&amp;Fermer</translation>
     </message>
 </context>
