@@ -172,11 +172,11 @@ void setFolderBrowser(FolderBrowser browser)
     folderBrowser() = std::move(browser);
 }
 
-QString browseForFolder(const QString& initial, QWidget* owner)
+QString browseForFolder(const QString& title, const QString& initial, QWidget* owner)
 {
     if (folderBrowser())
-        return folderBrowser()(initial, owner);
-    return QFileDialog::getExistingDirectory(owner, QString(), initial);
+        return folderBrowser()(title, initial, owner);
+    return QFileDialog::getExistingDirectory(owner, title, initial);
 }
 
 void setMessageBoxHandler(MessageBoxHandler handler)

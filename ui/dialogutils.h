@@ -60,13 +60,15 @@ void addItems(QComboBox* box, std::initializer_list<std::pair<QString, Value>> i
 // is never inserted.
 void acceptFolderDrops(QLineEdit* field);
 
-// Asks for a folder, opening on `initial`; returns the chosen folder or "" when cancelled.
-using FolderBrowser = std::function<QString(const QString& initial, QWidget* owner)>;
+// Asks for a folder in a dialog titled `title`, opening on `initial`; returns the chosen folder
+// or "" when cancelled.
+using FolderBrowser =
+    std::function<QString(const QString& title, const QString& initial, QWidget* owner)>;
 
 // Replaces the folder browser (tests answer it here); an empty one restores the real dialog.
 void setFolderBrowser(FolderBrowser browser);
 
-QString browseForFolder(const QString& initial, QWidget* owner);
+QString browseForFolder(const QString& title, const QString& initial, QWidget* owner);
 
 // What a message box shows; `details` is the text of its expandable details area, if any.
 struct Message {

@@ -2,6 +2,7 @@
 #include "ui_maindialog.h"
 
 #include "ui/aboutdialog.h"
+#include "ui/accessiblecombobox.h"
 #include "ui/dialogutils.h"
 #include "ui/previewdialog.h"
 #include "ui/runreport.h"
@@ -52,6 +53,8 @@ QIcon browseIcon()
 MainDialog::MainDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::MainDialog>())
 {
     initResources();
+    // Before the lists exist, so that assistive technology hears the order lists' names.
+    installAccessibleComboBoxes();
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -270,21 +273,21 @@ void MainDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void MainDialog::browse(QLineEdit* field)
+void MainDialog::browse(QLineEdit* field, const QString& title)
 {
-    const QString chosen = browseForFolder(field->text(), this);
+    const QString chosen = browseForFolder(title, field->text(), this);
     if (!chosen.isEmpty())
         field->setText(chosen);
 }
 
 void MainDialog::browseSource()
 {
-    browse(ui_->sourceFolderEdit);
+    browse(ui_->sourceFolderEdit, tr("Choose the music folder"));
 }
 
 void MainDialog::browseCustom()
 {
-    browse(ui_->customFolderEdit);
+    browse(ui_->customFolderEdit, tr("Choose the playlist folder"));
 }
 
 void MainDialog::showAbout()

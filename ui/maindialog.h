@@ -62,7 +62,8 @@ class MainDialog : public QDialog {
     // dialog with the user's settings stays usable.
     void connectCommand(QPushButton* button, void (MainDialog::*command)());
     void applyEnablingRules();
-    void browse(QLineEdit* field);
+    // Lets the user choose the folder of `field` in a folder browser titled `title`.
+    void browse(QLineEdit* field, const QString& title);
     void browseSource();
     void browseCustom();
     void showAbout();

@@ -229,16 +229,23 @@ TEST_F(ButtonCommandsTest, BrowseOpensOnTheFieldAndACancelLeavesIt)
 {
     storeSettings("destType=2\n");
     MainDialog dialog;
-    const std::vector<std::pair<const char*, const char*>> pairs = {
-        {"browseSourceButton", "sourceFolderEdit"}, {"browseCustomButton", "customFolderEdit"}};
-    for (const auto& [buttonName, editName] : pairs) {
+    struct Case {
+        const char* button;
+        const char* field;
+        QString title;
+    };
+    for (const auto& [buttonName, editName, title] :
+         {Case{"browseSourceButton", "sourceFolderEdit", "Choose the music folder"},
+          Case{"browseCustomButton", "customFolderEdit", "Choose the playlist folder"}}) {
         SCOPED_TRACE(buttonName);
         browsedFrom.clear();
+        browseTitles.clear();
         QLineEdit* field = edit(dialog, editName);
         field->setText("/old");
         chosenFolder.clear();
         click(dialog, buttonName);
         EXPECT_EQ(browsedFrom, std::vector<QString>{"/old"});
+        EXPECT_EQ(browseTitles, std::vector<QString>{title});
         EXPECT_EQ(field->text(), "/old");
         chosenFolder = "/new";
         click(dialog, buttonName);

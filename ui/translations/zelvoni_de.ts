@@ -365,6 +365,30 @@ Das Programm beginnt mit den Standardeinstellungen.</translation>
         <translation>Die Einstellungen konnten nicht in %1 gespeichert werden:
 %2</translation>
     </message>
+    <message>
+        <source>Primary order</source>
+        <translation>Primäre Reihenfolge</translation>
+    </message>
+    <message>
+        <source>Reverse primary order</source>
+        <translation>Primäre Reihenfolge umkehren</translation>
+    </message>
+    <message>
+        <source>Secondary order</source>
+        <translation>Sekundäre Reihenfolge</translation>
+    </message>
+    <message>
+        <source>Reverse secondary order</source>
+        <translation>Sekundäre Reihenfolge umkehren</translation>
+    </message>
+    <message>
+        <source>Choose the music folder</source>
+        <translation>Musikordner wählen</translation>
+    </message>
+    <message>
+        <source>Choose the playlist folder</source>
+        <translation>Ordner für die Wiedergabelisten wählen</translation>
+    </message>
 </context>
 <context>
     <name>zelvoni::PlaylistActionModel</name>

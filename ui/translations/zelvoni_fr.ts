@@ -365,6 +365,30 @@ Le programme démarre avec les réglages par défaut.</translation>
         <translation>Impossible d’enregistrer les réglages dans %1 :
 %2</translation>
     </message>
+    <message>
+        <source>Primary order</source>
+        <translation>Ordre principal</translation>
+    </message>
+    <message>
+        <source>Reverse primary order</source>
+        <translation>Inverser l’ordre principal</translation>
+    </message>
+    <message>
+        <source>Secondary order</source>
+        <translation>Ordre secondaire</translation>
+    </message>
+    <message>
+        <source>Reverse secondary order</source>
+        <translation>Inverser l’ordre secondaire</translation>
+    </message>
+    <message>
+        <source>Choose the music folder</source>
+        <translation>Choisir le dossier de musique</translation>
+    </message>
+    <message>
+        <source>Choose the playlist folder</source>
+        <translation>Choisir le dossier des listes de lecture</translation>
+    </message>
 </context>
 <context>
     <name>zelvoni::PlaylistActionModel</name>
