@@ -10,12 +10,14 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 
 class QComboBox;
 class QLocale;
 class QLineEdit;
+class QSize;
 class QWidget;
 
 namespace zelvoni {
@@ -78,6 +80,19 @@ struct Message {
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QString details;
 };
+
+// The width a window needs for the window manager to show `title` whole in its title bar: the
+// title in bold and somewhat larger than the window's text, as title bars set it, beside the
+// window's icon and three buttons.
+int widthForTitle(const QString& title);
+
+// `wanted`, made no larger than the available area of the screen `window` is on, less room for
+// the window manager's frame.
+QSize boundedByScreen(const QSize& wanted, const QWidget* window);
+
+// The box showMessage shows when no handler is set: wide enough for its caption (widthForTitle)
+// and, with details, for a path of 60 characters on one line of the details pane.
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const Message& message);
 
 // Shows a modal message box and returns the button the user chose.
 using MessageBoxHandler =

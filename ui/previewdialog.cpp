@@ -142,10 +142,26 @@ PreviewDialog::PreviewDialog(const RunOutcome& run, QWidget* owner)
     ui_->detailsView->setVisible(!details.isEmpty());
     connect(ui_->createButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    resize(digit * 100, table->verticalHeader()->defaultSectionSize() * 24);
+
+    // The size the user left the last Preview at, else room for 24 rows; either within the
+    // screen, which may be smaller now than when that size was left.
+    const QSize standard(digit * 100, table->verticalHeader()->defaultSectionSize() * 24);
+    resize(boundedByScreen(lastSize().isValid() ? lastSize() : standard, this));
 }
 
 PreviewDialog::~PreviewDialog() = default;
+
+void PreviewDialog::done(int result)
+{
+    lastSize() = size();
+    QDialog::done(result);
+}
+
+QSize& PreviewDialog::lastSize()
+{
+    static QSize size;
+    return size;
+}
 
 bool showPreviewDialog(QWidget* owner, const RunOutcome& run)
 {

@@ -54,7 +54,12 @@ class PreviewDialog : public QDialog {
     PreviewDialog(const RunOutcome& run, QWidget* owner);
     ~PreviewDialog() override;
 
+    // Keeps the size the user gave the dialog for the next Preview of this program run.
+    void done(int result) override;
+
   private:
+    static QSize& lastSize();
+
     std::unique_ptr<Ui::PreviewDialog> ui_; // laid out in previewdialog.ui
 };
 

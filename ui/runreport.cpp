@@ -61,22 +61,25 @@ QString RunReport::details(const RunOutcome& run)
     return lines.join('\n');
 }
 
-void RunReport::show(QWidget* owner, const RunOutcome& run, const ErrorLogSaver& saveLog)
+Message RunReport::message(const RunOutcome& run)
 {
     const bool stopped = run.status == JobStatus::Stopped;
     Message message{QMessageBox::Information,
                     stopped ? tr("Run stopped") : tr("Operation completed"),
                     summary(run.stats, stopped), QMessageBox::Ok, details(run)};
-    if (run.issues.empty()) {
-        showMessage(owner, message);
-        return;
+    if (!run.issues.empty()) {
+        message.text += "\n\n" +
+                        tr("Some file paths could not be properly converted to the requested "
+                           "playlist encoding.") +
+                        "\n" + tr("Click OK to save an error log.");
+        message.buttons = QMessageBox::Ok | QMessageBox::Cancel;
     }
-    message.text += "\n\n" +
-                    tr("Some file paths could not be properly converted to the requested playlist "
-                       "encoding.") +
-                    "\n" + tr("Click OK to save an error log.");
-    message.buttons = QMessageBox::Ok | QMessageBox::Cancel;
-    if (showMessage(owner, message) == QMessageBox::Ok)
+    return message;
+}
+
+void RunReport::show(QWidget* owner, const RunOutcome& run, const ErrorLogSaver& saveLog)
+{
+    if (showMessage(owner, message(run)) == QMessageBox::Ok && !run.issues.empty())
         saveLog(owner, run.issues);
 }
 

@@ -1,6 +1,8 @@
 #include "ui/runtask.h"
 #include "ui_progressdialog.h"
 
+#include "ui/dialogutils.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -147,8 +149,9 @@ ProgressDialog::ProgressDialog(RunTask& task, QWidget* owner)
     setWindowTitle(task.dryRun() ? tr("Preview") : tr("Creating playlists"));
     setWindowModality(Qt::WindowModal);
     connect(ui_->cancelButton, &QPushButton::clicked, this, &ProgressDialog::reject);
-    // Wide enough for large counters, so the window does not grow while it counts.
-    setMinimumWidth(fontMetrics().averageCharWidth() * 48);
+    // Wide enough for large counters, so the window does not grow while it counts, and for its
+    // title.
+    setMinimumWidth(std::max(fontMetrics().averageCharWidth() * 48, widthForTitle(windowTitle())));
 
     connect(&task, &RunTask::progressed, this, [this](RunPhase phase, const RunProgress& p) {
         showPhase(phase);

@@ -3,17 +3,24 @@
 // untouched. For checking layouts and translations by eye and for the documentation; run it
 // under QT_QPA_PLATFORM=offscreen (QT_SCALE_FACTOR=2 for a scaled screen).
 //
-//   zelvoni-screenshot [--lang LANGUAGE] [--about | --progress | --preview [--rows N]] FILE.png
+//   zelvoni-screenshot [--lang LANGUAGE]
+//                      [--about | --progress | --preview [--rows N] | --summary [--stopped]
+//                      [--details]] FILE.png
 //
 // --rows lists N made-up playlists in the preview, for timing a large library by hand.
+// --summary shows the box after a run with some playlists not written, --stopped after a
+// stopped one, --details with its details open.
 #include "ui/aboutdialog.h"
 #include "ui/dialogutils.h"
 #include "ui/maindialog.h"
 #include "ui/previewdialog.h"
+#include "ui/runreport.h"
 #include "ui/runtask.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPixmap>
 
 #include <cstdio>
@@ -38,9 +45,13 @@ int main(int argc, char** argv)
     const bool about = args.removeAll("--about") > 0;
     const bool progress = args.removeAll("--progress") > 0;
     const bool preview = args.removeAll("--preview") > 0;
+    const bool summary = args.removeAll("--summary") > 0;
+    const bool stopped = args.removeAll("--stopped") > 0;
+    const bool details = args.removeAll("--details") > 0;
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: zelvoni-screenshot [--lang LANGUAGE] [--about | --progress | "
-                             "--preview [--rows N]] FILE.png\n");
+                             "--preview [--rows N] | --summary [--stopped] [--details]] "
+                             "FILE.png\n");
         return 2;
     }
     QLocale::setDefault(locale);
@@ -84,6 +95,21 @@ int main(int argc, char** argv)
             entries = entries * 3 % 41 + 5;
         }
         shown = std::make_unique<zelvoni::PreviewDialog>(run, &dialog);
+    } else if (summary) {
+        zelvoni::RunOutcome run;
+        run.status = stopped ? zelvoni::JobStatus::Stopped : zelvoni::JobStatus::Ok;
+        run.stats = {31058, 2388, 2310, 2, 0};
+        run.playlistsNotWritten = {
+            {"/media/music/Classical/Beethoven/Symphonies/~Symphonies.m3u8", "Permission denied"},
+            {"/media/music/Jazz/Quartets/~Quartets.m3u8", "No space left on device"}};
+        auto box = zelvoni::makeMessageBox(&dialog, zelvoni::RunReport::message(run));
+        box->show();
+        QApplication::processEvents();
+        if (details)
+            for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+                if (box->buttonRole(button) == QMessageBox::ActionRole)
+                    button->click();
+        shown = std::move(box);
     }
     QWidget* picture = &dialog;
     if (shown) {
