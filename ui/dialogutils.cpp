@@ -7,14 +7,21 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTranslator>
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 
 // Q_INIT_RESOURCE declares a function of the global namespace, so it cannot be used inside ours.
@@ -172,11 +179,11 @@ void setFolderBrowser(FolderBrowser browser)
     folderBrowser() = std::move(browser);
 }
 
-QString browseForFolder(const QString& initial, QWidget* owner)
+QString browseForFolder(const QString& title, const QString& initial, QWidget* owner)
 {
     if (folderBrowser())
-        return folderBrowser()(initial, owner);
-    return QFileDialog::getExistingDirectory(owner, QString(), initial);
+        return folderBrowser()(title, initial, owner);
+    return QFileDialog::getExistingDirectory(owner, title, initial);
 }
 
 void setMessageBoxHandler(MessageBoxHandler handler)
@@ -184,14 +191,61 @@ void setMessageBoxHandler(MessageBoxHandler handler)
     messageBoxHandler() = std::move(handler);
 }
 
+int widthForTitle(const QString& title)
+{
+    QFont font = QGuiApplication::font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.15);
+    else
+        font.setPixelSize(font.pixelSize() * 115 / 100);
+    const QFontMetrics metrics(font);
+    // The icon and each button take about two lines' height, with some space between.
+    return metrics.horizontalAdvance(title) + 9 * metrics.height();
+}
+
+QSize boundedByScreen(const QSize& wanted, const QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return wanted;
+    // A title bar and thin borders.
+    const QSize frame(16, 48);
+    return wanted.boundedTo(screen->availableGeometry().size() - frame);
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const Message& message)
+{
+    auto box = std::make_unique<QMessageBox>(message.icon, message.caption, message.text,
+                                             message.buttons, owner);
+    int width = widthForTitle(message.caption);
+    if (!message.details.isEmpty()) {
+        box->setDetailedText(message.details);
+        // The details list paths; one of 60 characters fits a line, so that it is not broken
+        // at a "/". Paths are mostly narrower than digits, even in capitals.
+        if (const auto* pane = box->findChild<QTextEdit*>()) {
+            const int margin = static_cast<int>(pane->document()->documentMargin());
+            width = std::max(width, pane->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 60 +
+                                        2 * margin + 2 * pane->frameWidth() +
+                                        pane->verticalScrollBar()->sizeHint().width());
+        }
+    }
+    // A message box makes itself as wide as its layout needs: a spacer as wide as the window
+    // should be, less the layout's margins, widens it. It still keeps within the screen.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const QMargins margins = grid->contentsMargins();
+        grid->addItem(new QSpacerItem(width - margins.left() - margins.right(), 0,
+                                      QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    return box;
+}
+
 QMessageBox::StandardButton showMessage(QWidget* owner, const Message& message)
 {
     if (messageBoxHandler())
         return messageBoxHandler()(owner, message);
-    QMessageBox box(message.icon, message.caption, message.text, message.buttons, owner);
-    if (!message.details.isEmpty())
-        box.setDetailedText(message.details);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return static_cast<QMessageBox::StandardButton>(makeMessageBox(owner, message)->exec());
 }
 
 void showError(QWidget* owner, const QString& text)

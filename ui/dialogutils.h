@@ -10,12 +10,14 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 
 class QComboBox;
 class QLocale;
 class QLineEdit;
+class QSize;
 class QWidget;
 
 namespace zelvoni {
@@ -60,13 +62,15 @@ void addItems(QComboBox* box, std::initializer_list<std::pair<QString, Value>> i
 // is never inserted.
 void acceptFolderDrops(QLineEdit* field);
 
-// Asks for a folder, opening on `initial`; returns the chosen folder or "" when cancelled.
-using FolderBrowser = std::function<QString(const QString& initial, QWidget* owner)>;
+// Asks for a folder in a dialog titled `title`, opening on `initial`; returns the chosen folder
+// or "" when cancelled.
+using FolderBrowser =
+    std::function<QString(const QString& title, const QString& initial, QWidget* owner)>;
 
 // Replaces the folder browser (tests answer it here); an empty one restores the real dialog.
 void setFolderBrowser(FolderBrowser browser);
 
-QString browseForFolder(const QString& initial, QWidget* owner);
+QString browseForFolder(const QString& title, const QString& initial, QWidget* owner);
 
 // What a message box shows; `details` is the text of its expandable details area, if any.
 struct Message {
@@ -76,6 +80,19 @@ struct Message {
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QString details;
 };
+
+// The width a window needs for the window manager to show `title` whole in its title bar: the
+// title in bold and somewhat larger than the window's text, as title bars set it, beside the
+// window's icon and three buttons.
+int widthForTitle(const QString& title);
+
+// `wanted`, made no larger than the available area of the screen `window` is on, less room for
+// the window manager's frame.
+QSize boundedByScreen(const QSize& wanted, const QWidget* window);
+
+// The box showMessage shows when no handler is set: wide enough for its caption (widthForTitle)
+// and, with details, for a path of 60 characters on one line of the details pane.
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const Message& message);
 
 // Shows a modal message box and returns the button the user chose.
 using MessageBoxHandler =

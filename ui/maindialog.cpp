@@ -1,6 +1,8 @@
 #include "ui/maindialog.h"
+#include "ui_maindialog.h"
 
 #include "ui/aboutdialog.h"
+#include "ui/accessiblecombobox.h"
 #include "ui/dialogutils.h"
 #include "ui/previewdialog.h"
 #include "ui/runreport.h"
@@ -11,8 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <exception>
 #include <utility>
@@ -28,28 +27,6 @@
 namespace zelvoni {
 
 namespace {
-
-// A caption above its control, optionally with a control below (a Reverse box) or beside it (a
-// browse button).
-QVBoxLayout* captioned(QLabel* label, QWidget* control, QWidget* below = nullptr,
-                       QWidget* beside = nullptr)
-{
-    label->setBuddy(control);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(2);
-    column->addWidget(label);
-    if (beside) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(control);
-        row->addWidget(beside);
-        column->addLayout(row);
-    } else {
-        column->addWidget(control);
-    }
-    if (below)
-        column->addWidget(below);
-    return column;
-}
 
 void select(QComboBox* box, int value)
 {
@@ -73,15 +50,17 @@ QIcon browseIcon()
 
 } // namespace
 
-MainDialog::MainDialog(QWidget* parent) : QDialog(parent)
+MainDialog::MainDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::MainDialog>())
 {
     initResources();
-    setWindowTitle("Zelvoni");
+    // Before the lists exist, so that assistive technology hears the order lists' names.
+    installAccessibleComboBoxes();
+    ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(programIcon());
+    completeControls();
 
-    buildControls();
     const SettingsFile file = readSettingsFile(iniFilePath());
     setSettings(file.settings);
     if (file.state == SettingsFile::Refused)
@@ -89,9 +68,10 @@ MainDialog::MainDialog(QWidget* parent) : QDialog(parent)
                               "The dialog starts with the default settings.")
                                .arg(fromNativePath(iniFilePath()), fromNativeText(file.reason));
 
-    connect(saveToCombo_, &QComboBox::currentIndexChanged, this, &MainDialog::applyEnablingRules);
-    connect(nameCombo_, &QComboBox::currentIndexChanged, this, &MainDialog::applyEnablingRules);
-    sourceEdit_->setFocus();
+    connect(ui_->saveToCombo, &QComboBox::currentIndexChanged, this,
+            &MainDialog::applyEnablingRules);
+    connect(ui_->nameCombo, &QComboBox::currentIndexChanged, this, &MainDialog::applyEnablingRules);
+    ui_->sourceFolderEdit->setFocus();
 
     // The dialog keeps the height its contents need; only the fields grow when it is widened.
     adjustSize();
@@ -100,85 +80,27 @@ MainDialog::MainDialog(QWidget* parent) : QDialog(parent)
         move(s->availableGeometry().center() - rect().center());
 }
 
-void MainDialog::buildControls()
+MainDialog::~MainDialog() = default;
+
+void MainDialog::fillLists()
 {
-    auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(name);
-        // Only the two folder fields take drops, and those only as folders.
-        e->setAcceptDrops(false);
-        return e;
-    };
-    auto combo = [this](const char* name) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(name);
-        return c;
-    };
-    auto check = [this](const char* name, const QString& text) {
-        auto* c = new QCheckBox(text, this);
-        c->setObjectName(name);
-        return c;
-    };
-    auto button = [this](const char* name, const QString& text, void (MainDialog::*command)()) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        // No button reacts to Enter: a press in a field must not start anything.
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, command] {
-            // A command that fails unexpectedly (the job reports its own failures as a status)
-            // is reported, and the dialog with the user's settings stays usable.
-            try {
-                (this->*command)();
-            } catch (const std::exception& e) {
-                showError(this, fromNativeText(e.what()));
-            }
-        });
-        return b;
-    };
-
-    sourceEdit_ = edit("sourceFolderEdit");
-    browseSourceButton_ = button("browseSourceButton", "...", &MainDialog::browseSource);
-    extensionsEdit_ = edit("extensionsEdit");
-    saveToCombo_ = combo("saveToCombo");
-    formatCombo_ = combo("formatCombo");
-    customFolderEdit_ = edit("customFolderEdit");
-    browseCustomButton_ = button("browseCustomButton", "...", &MainDialog::browseCustom);
-    nameCombo_ = combo("nameCombo");
-    prefixEdit_ = edit("prefixEdit");
-    separatorEdit_ = edit("separatorEdit");
-    order1Combo_ = combo("order1Combo");
-    reverse1Check_ = check("reverse1Check", tr("&Reverse"));
-    order2Combo_ = combo("order2Combo");
-    reverse2Check_ = check("reverse2Check", tr("Re&verse"));
-    subfoldersCheck_ = check("subfoldersCheck", tr("For each folder &include subfolder files"));
-    createButton_ = button("createButton", tr("&Create playlists"), &MainDialog::createPlaylists);
-    previewButton_ = button("previewButton", tr("Previe&w…"), &MainDialog::preview);
-    deletePreviousCheck_ = check("deletePreviousCheck", tr("&Delete previously created playlists"));
-    helpButton_ = button("helpButton", tr("&Help"), &MainDialog::openHelp);
-    aboutButton_ = button("aboutButton", tr("A&bout"), &MainDialog::showAbout);
-    closeButton_ = button("closeButton", tr("C&lose"), &MainDialog::reject);
-    customFolderLabel_ = new QLabel(tr("C&ustom save folder"), this);
-    separatorLabel_ = new QLabel(tr("Sep&arator"), this);
-
-    acceptFolderDrops(sourceEdit_);
-    acceptFolderDrops(customFolderEdit_);
-
-    addItems<DestinationType>(saveToCombo_,
+    addItems<DestinationType>(ui_->saveToCombo,
                               {{tr("Source folder"), DestinationType::SourceFolder},
                                {tr("Individual folders"), DestinationType::IndividualFolders},
                                {tr("Custom folder"), DestinationType::CustomFolder}});
-    addItems<PlaylistFormat>(formatCombo_, {{"M3U (Latin1)", PlaylistFormat::M3uLatin1},
-                                            {"M3U (ACP)", PlaylistFormat::M3uAcp},
-                                            {"M3U (ASCII)", PlaylistFormat::M3uAscii},
-                                            {"M3U8 (UTF-8)", PlaylistFormat::M3u8Utf8},
-                                            {"M3U8 (UTF-8 BOM)", PlaylistFormat::M3u8Utf8Bom}});
+    addItems<PlaylistFormat>(ui_->formatCombo, {{"M3U (Latin1)", PlaylistFormat::M3uLatin1},
+                                                {"M3U (ACP)", PlaylistFormat::M3uAcp},
+                                                {"M3U (ASCII)", PlaylistFormat::M3uAscii},
+                                                {"M3U8 (UTF-8)", PlaylistFormat::M3u8Utf8},
+                                                {"M3U8 (UTF-8 BOM)", PlaylistFormat::M3u8Utf8Bom}});
     addItems<NameFormat>(
-        nameCombo_, {{tr("Folder"), NameFormat::Folder},
-                     {tr("Parent - Folder"), NameFormat::ParentFolder},
-                     {tr("Folder - Parent"), NameFormat::FolderParent},
-                     {tr("Grandparent - Parent - Folder"), NameFormat::GrandparentParentFolder},
-                     {tr("Folder - Parent - Grandparent"), NameFormat::FolderParentGrandparent}});
-    for (QComboBox* order : {order1Combo_, order2Combo_})
+        ui_->nameCombo,
+        {{tr("Folder"), NameFormat::Folder},
+         {tr("Parent - Folder"), NameFormat::ParentFolder},
+         {tr("Folder - Parent"), NameFormat::FolderParent},
+         {tr("Grandparent - Parent - Folder"), NameFormat::GrandparentParentFolder},
+         {tr("Folder - Parent - Grandparent"), NameFormat::FolderParentGrandparent}});
+    for (QComboBox* order : {ui_->order1Combo, ui_->order2Combo})
         addItems<SortKey>(order, {{tr("None"), SortKey::None},
                                   {tr("File: name"), SortKey::FileName},
                                   {tr("File: size"), SortKey::FileSize},
@@ -191,156 +113,121 @@ void MainDialog::buildControls()
                                   {tr("Tag: genre"), SortKey::TagGenre},
                                   {tr("Tag: year"), SortKey::TagYear},
                                   {tr("Tag: track"), SortKey::TagTrack}});
+}
 
+void MainDialog::completeControls()
+{
+    fillLists();
     // The browse buttons show the folder icon in place of their "..." caption, which stays
     // their accessible name.
     const QIcon folder = browseIcon();
-    for (QPushButton* b : {browseSourceButton_, browseCustomButton_}) {
-        b->setAccessibleName(b->text());
-        b->setToolTip(tr("Choose a folder"));
+    for (QPushButton* b : {ui_->browseSourceButton, ui_->browseCustomButton}) {
         if (!folder.isNull()) {
             b->setIcon(folder);
             b->setIconSize(QSize(16, 16));
             b->setText(QString());
         }
-        b->setFixedWidth(sourceEdit_->sizeHint().height() + 8);
+        b->setFixedWidth(ui_->sourceFolderEdit->sizeHint().height() + 8);
     }
     // The prefix and the separator are short texts; their fields may be narrow.
-    for (QLineEdit* e : {prefixEdit_, separatorEdit_})
+    for (QLineEdit* e : {ui_->prefixEdit, ui_->separatorEdit})
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 6);
 
-    auto* media = new QGroupBox(tr("Media"), this);
-    auto* mediaLayout = new QVBoxLayout(media);
-    mediaLayout->addLayout(captioned(new QLabel(tr("&Source folder"), this), sourceEdit_, nullptr,
-                                     browseSourceButton_));
-    mediaLayout->addLayout(captioned(new QLabel(tr("&Extensions"), this), extensionsEdit_));
+    // Only the two folder fields take drops, and those only as folders.
+    acceptFolderDrops(ui_->sourceFolderEdit);
+    acceptFolderDrops(ui_->customFolderEdit);
 
-    auto* playlists = new QGroupBox(tr("Playlists"), this);
-    auto* playlistsLayout = new QVBoxLayout(playlists);
-    auto* destinationRow = new QHBoxLayout;
-    destinationRow->addLayout(captioned(new QLabel(tr("Save &to"), this), saveToCombo_), 84);
-    destinationRow->addLayout(captioned(new QLabel(tr("&Format"), this), formatCombo_), 100);
-    playlistsLayout->addLayout(destinationRow);
-    auto* customIndent = new QHBoxLayout;
-    // The custom folder belongs to "Save to" and stands indented below it.
-    customIndent->addSpacing(24);
-    customIndent->addLayout(
-        captioned(customFolderLabel_, customFolderEdit_, nullptr, browseCustomButton_));
-    playlistsLayout->addLayout(customIndent);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addLayout(captioned(new QLabel(tr("&Name"), this), nameCombo_), 108);
-    nameRow->addLayout(captioned(new QLabel(tr("&Prefix"), this), prefixEdit_), 36);
-    nameRow->addLayout(captioned(separatorLabel_, separatorEdit_), 36);
-    playlistsLayout->addLayout(nameRow);
-    auto* orderRow = new QHBoxLayout;
-    orderRow->addLayout(
-        captioned(new QLabel(tr("File &order (primary)"), this), order1Combo_, reverse1Check_), 92);
-    orderRow->addLayout(
-        captioned(new QLabel(tr("(secondar&y)"), this), order2Combo_, reverse2Check_), 92);
-    playlistsLayout->addLayout(orderRow);
+    connectCommand(ui_->browseSourceButton, &MainDialog::browseSource);
+    connectCommand(ui_->browseCustomButton, &MainDialog::browseCustom);
+    connectCommand(ui_->createButton, &MainDialog::createPlaylists);
+    connectCommand(ui_->previewButton, &MainDialog::preview);
+    connectCommand(ui_->helpButton, &MainDialog::openHelp);
+    connectCommand(ui_->aboutButton, &MainDialog::showAbout);
+    connectCommand(ui_->closeButton, &MainDialog::reject);
+}
 
-    auto* options = new QGroupBox(tr("Options"), this);
-    auto* optionsLayout = new QVBoxLayout(options);
-    optionsLayout->addWidget(subfoldersCheck_);
-    optionsLayout->addWidget(deletePreviousCheck_);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(media);
-    left->addWidget(playlists);
-    left->addWidget(options);
-    auto* right = new QVBoxLayout;
-    right->addWidget(createButton_);
-    right->addWidget(previewButton_);
-    right->addSpacing(12);
-    right->addWidget(helpButton_);
-    right->addWidget(aboutButton_);
-    right->addWidget(closeButton_);
-    right->addStretch();
-    auto* top = new QHBoxLayout(this);
-    top->addLayout(left, 1);
-    top->addLayout(right);
-
-    // Tab order of the controls; the two run buttons come between the two option boxes.
-    QWidget* const order[] = {sourceEdit_,         browseSourceButton_, extensionsEdit_,
-                              saveToCombo_,        formatCombo_,        customFolderEdit_,
-                              browseCustomButton_, nameCombo_,          prefixEdit_,
-                              separatorEdit_,      order1Combo_,        reverse1Check_,
-                              order2Combo_,        reverse2Check_,      subfoldersCheck_,
-                              createButton_,       previewButton_,      deletePreviousCheck_,
-                              helpButton_,         aboutButton_,        closeButton_};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+void MainDialog::connectCommand(QPushButton* button, void (MainDialog::*command)())
+{
+    connect(button, &QPushButton::clicked, this, [this, command] {
+        // The job reports its own failures as a status; anything else that fails is shown.
+        try {
+            (this->*command)();
+        } catch (const std::exception& e) {
+            showError(this, fromNativeText(e.what()));
+        }
+    });
 }
 
 Settings MainDialog::settings() const
 {
     Settings s;
-    s.srcDir = toNativePath(sourceEdit_->text());
-    s.destType = selected(saveToCombo_);
-    s.custDest = toNativePath(customFolderEdit_->text());
-    s.prefix = toNativeText(prefixEdit_->text());
-    s.exts = toNativeText(extensionsEdit_->text());
-    s.recurse = subfoldersCheck_->isChecked();
-    s.delPrev = deletePreviousCheck_->isChecked();
-    s.plFormat = selected(formatCombo_);
-    s.nameFormat = selected(nameCombo_);
-    s.nameSep = toNativeText(separatorEdit_->text());
-    s.sort1 = selected(order1Combo_);
-    s.sortRev1 = reverse1Check_->isChecked();
-    s.sort2 = selected(order2Combo_);
-    s.sortRev2 = reverse2Check_->isChecked();
+    s.srcDir = toNativePath(ui_->sourceFolderEdit->text());
+    s.destType = selected(ui_->saveToCombo);
+    s.custDest = toNativePath(ui_->customFolderEdit->text());
+    s.prefix = toNativeText(ui_->prefixEdit->text());
+    s.exts = toNativeText(ui_->extensionsEdit->text());
+    s.recurse = ui_->subfoldersCheck->isChecked();
+    s.delPrev = ui_->deletePreviousCheck->isChecked();
+    s.plFormat = selected(ui_->formatCombo);
+    s.nameFormat = selected(ui_->nameCombo);
+    s.nameSep = toNativeText(ui_->separatorEdit->text());
+    s.sort1 = selected(ui_->order1Combo);
+    s.sortRev1 = ui_->reverse1Check->isChecked();
+    s.sort2 = selected(ui_->order2Combo);
+    s.sortRev2 = ui_->reverse2Check->isChecked();
     return s;
 }
 
 void MainDialog::setSettings(const Settings& s)
 {
-    sourceEdit_->setText(fromNativePath(s.srcDir));
-    select(saveToCombo_, s.destType);
-    customFolderEdit_->setText(fromNativePath(s.custDest));
-    prefixEdit_->setText(fromNativeText(s.prefix));
-    extensionsEdit_->setText(fromNativeText(s.exts));
-    subfoldersCheck_->setChecked(s.recurse);
-    deletePreviousCheck_->setChecked(s.delPrev);
-    select(formatCombo_, s.plFormat);
-    select(nameCombo_, s.nameFormat);
-    separatorEdit_->setText(fromNativeText(s.nameSep));
-    select(order1Combo_, s.sort1);
-    reverse1Check_->setChecked(s.sortRev1);
-    select(order2Combo_, s.sort2);
-    reverse2Check_->setChecked(s.sortRev2);
+    ui_->sourceFolderEdit->setText(fromNativePath(s.srcDir));
+    select(ui_->saveToCombo, s.destType);
+    ui_->customFolderEdit->setText(fromNativePath(s.custDest));
+    ui_->prefixEdit->setText(fromNativeText(s.prefix));
+    ui_->extensionsEdit->setText(fromNativeText(s.exts));
+    ui_->subfoldersCheck->setChecked(s.recurse);
+    ui_->deletePreviousCheck->setChecked(s.delPrev);
+    select(ui_->formatCombo, s.plFormat);
+    select(ui_->nameCombo, s.nameFormat);
+    ui_->separatorEdit->setText(fromNativeText(s.nameSep));
+    select(ui_->order1Combo, s.sort1);
+    ui_->reverse1Check->setChecked(s.sortRev1);
+    select(ui_->order2Combo, s.sort2);
+    ui_->reverse2Check->setChecked(s.sortRev2);
     applyEnablingRules();
 }
 
 void MainDialog::setSourceFolder(const QString& folder)
 {
-    sourceEdit_->setText(folder);
+    ui_->sourceFolderEdit->setText(folder);
 }
 
 void MainDialog::applyEnablingRules()
 {
     // The custom folder counts only when playlists go there, the separator only when a name is
     // made of more than one folder name. Disabled fields keep their text.
-    const bool custom = selected(saveToCombo_) == static_cast<int>(DestinationType::CustomFolder);
-    for (QWidget* w :
-         {static_cast<QWidget*>(customFolderLabel_), static_cast<QWidget*>(customFolderEdit_),
-          static_cast<QWidget*>(browseCustomButton_)})
+    const bool custom =
+        selected(ui_->saveToCombo) == static_cast<int>(DestinationType::CustomFolder);
+    for (QWidget* w : {static_cast<QWidget*>(ui_->customFolderLabel),
+                       static_cast<QWidget*>(ui_->customFolderEdit),
+                       static_cast<QWidget*>(ui_->browseCustomButton)})
         w->setEnabled(custom);
-    const bool joined = selected(nameCombo_) != static_cast<int>(NameFormat::Folder);
-    separatorLabel_->setEnabled(joined);
-    separatorEdit_->setEnabled(joined);
+    const bool joined = selected(ui_->nameCombo) != static_cast<int>(NameFormat::Folder);
+    ui_->separatorLabel->setEnabled(joined);
+    ui_->separatorEdit->setEnabled(joined);
 }
 
 QWidget* MainDialog::fieldToFix(JobStatus status) const
 {
     switch (status) {
     case JobStatus::BadPrefix:
-        return prefixEdit_;
+        return ui_->prefixEdit;
     case JobStatus::BadSourceFolder:
-        return sourceEdit_;
+        return ui_->sourceFolderEdit;
     case JobStatus::NoMatchingFiles:
-        return extensionsEdit_;
+        return ui_->extensionsEdit;
     case JobStatus::NoPlaylistFolder:
-        return customFolderEdit_;
+        return ui_->customFolderEdit;
     default:
         // A file-system failure names its path in the message; no field would fix it.
         return nullptr;
@@ -386,21 +273,21 @@ void MainDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void MainDialog::browse(QLineEdit* field)
+void MainDialog::browse(QLineEdit* field, const QString& title)
 {
-    const QString chosen = browseForFolder(field->text(), this);
+    const QString chosen = browseForFolder(title, field->text(), this);
     if (!chosen.isEmpty())
         field->setText(chosen);
 }
 
 void MainDialog::browseSource()
 {
-    browse(sourceEdit_);
+    browse(ui_->sourceFolderEdit, tr("Choose the music folder"));
 }
 
 void MainDialog::browseCustom()
 {
-    browse(customFolderEdit_);
+    browse(ui_->customFolderEdit, tr("Choose the playlist folder"));
 }
 
 void MainDialog::showAbout()
@@ -420,16 +307,23 @@ bool MainDialog::reportRefusal(const RunOutcome& run)
 
 void MainDialog::createPlaylists()
 {
-    const RunOutcome run = runWithProgress(this, toJobSettings(settings()), false);
-    if (!reportRefusal(run))
-        RunReport::show(this, run);
+    run(toJobSettings(settings()));
 }
 
 void MainDialog::preview()
 {
-    const RunOutcome run = runWithProgress(this, toJobSettings(settings()), true);
-    if (!reportRefusal(run))
-        showPreviewDialog(this, run);
+    // "Create playlists" in the preview runs the very settings the preview was made with.
+    const JobSettings job = toJobSettings(settings());
+    const RunOutcome dryRun = runWithProgress(this, job, true);
+    if (!reportRefusal(dryRun) && showPreviewDialog(this, dryRun))
+        run(job);
+}
+
+void MainDialog::run(const JobSettings& job)
+{
+    const RunOutcome outcome = runWithProgress(this, job, false);
+    if (!reportRefusal(outcome))
+        RunReport::show(this, outcome);
 }
 
 void MainDialog::openHelp()

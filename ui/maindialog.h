@@ -7,13 +7,16 @@
 
 #include <QDialog>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
+#include <memory>
+
 class QLineEdit;
 class QPushButton;
 
 namespace zelvoni {
+
+namespace Ui {
+class MainDialog;
+}
 
 struct RunOutcome;
 
@@ -24,6 +27,7 @@ class MainDialog : public QDialog {
     // Builds the controls and loads the settings file into them. Throws std::runtime_error when
     // a list cannot be filled.
     explicit MainDialog(QWidget* parent = nullptr);
+    ~MainDialog() override;
 
     // The fourteen settings as the controls show them, and the other way round: the one place
     // where controls and settings meet.
@@ -49,42 +53,30 @@ class MainDialog : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void buildControls();
+    // Gives each list its items, each carrying its value.
+    void fillLists();
+    // Fills the lists, puts the folder icon on the browse buttons, lets the two folder fields
+    // take drops and connects every command: what the layout file cannot say.
+    void completeControls();
+    // Runs `command` when `button` is clicked; an exception it raises is reported and the
+    // dialog with the user's settings stays usable.
+    void connectCommand(QPushButton* button, void (MainDialog::*command)());
     void applyEnablingRules();
-    void browse(QLineEdit* field);
+    // Lets the user choose the folder of `field` in a folder browser titled `title`.
+    void browse(QLineEdit* field, const QString& title);
     void browseSource();
     void browseCustom();
     void showAbout();
     void createPlaylists();
     void preview();
+    // Runs the job with `job` and reports how it went.
+    void run(const JobSettings& job);
     // Shows the message of a refused run and focuses the field to fix; false when the run was
     // not refused.
     bool reportRefusal(const RunOutcome& run);
     void openHelp();
 
-    QLineEdit* sourceEdit_;
-    QPushButton* browseSourceButton_;
-    QLineEdit* extensionsEdit_;
-    QComboBox* saveToCombo_;
-    QComboBox* formatCombo_;
-    QLabel* customFolderLabel_;
-    QLineEdit* customFolderEdit_;
-    QPushButton* browseCustomButton_;
-    QComboBox* nameCombo_;
-    QLineEdit* prefixEdit_;
-    QLabel* separatorLabel_;
-    QLineEdit* separatorEdit_;
-    QComboBox* order1Combo_;
-    QCheckBox* reverse1Check_;
-    QComboBox* order2Combo_;
-    QCheckBox* reverse2Check_;
-    QCheckBox* subfoldersCheck_;
-    QCheckBox* deletePreviousCheck_;
-    QPushButton* createButton_;
-    QPushButton* previewButton_;
-    QPushButton* helpButton_;
-    QPushButton* aboutButton_;
-    QPushButton* closeButton_;
+    std::unique_ptr<Ui::MainDialog> ui_; // the controls, laid out in maindialog.ui
     bool saved_ = false;
     QString settingsRefusal_; // what to tell about a refused settings file; "" once told
 };

@@ -1,23 +1,50 @@
 #include "ui/previewdialog.h"
+#include "ui_previewdialog.h"
 
 #include "ui/dialogutils.h"
 #include "ui/runreport.h"
 
-#include <QDialogButtonBox>
 #include <QHeaderView>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTableView>
-#include <QVBoxLayout>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace zelvoni {
 
-PlaylistActionModel::PlaylistActionModel(std::vector<PlaylistAction> actions, QObject* parent)
-    : QAbstractTableModel(parent), actions_(std::move(actions))
+std::vector<PlaylistAction> withReplacements(std::vector<PlaylistAction> actions)
 {
+    std::unordered_set<std::string> deleted;
+    std::unordered_set<std::string> written;
+    for (const PlaylistAction& a : actions)
+        (a.kind == PlaylistAction::Kind::Delete ? deleted : written).insert(a.path);
+    std::vector<PlaylistAction> rows;
+    rows.reserve(actions.size());
+    for (PlaylistAction& a : actions) {
+        if (a.kind == PlaylistAction::Kind::Delete && written.count(a.path))
+            continue; // shown where the new playlist is written
+        if (a.kind == PlaylistAction::Kind::Write && deleted.count(a.path))
+            a.kind = PlaylistAction::Kind::Replace;
+        rows.push_back(std::move(a));
+    }
+    return rows;
+}
+
+PlaylistActionModel::PlaylistActionModel(std::vector<PlaylistAction> actions, QObject* parent)
+    : QAbstractTableModel(parent), actions_(withReplacements(std::move(actions)))
+{
+}
+
+QString PlaylistActionModel::actionText(PlaylistAction::Kind kind)
+{
+    switch (kind) {
+    case PlaylistAction::Kind::Delete:
+        return tr("Delete");
+    case PlaylistAction::Kind::Write:
+        return tr("Write");
+    case PlaylistAction::Kind::Replace:
+        return tr("Replace");
+    }
+    return {};
 }
 
 int PlaylistActionModel::rowCount(const QModelIndex& parent) const
@@ -27,7 +54,7 @@ int PlaylistActionModel::rowCount(const QModelIndex& parent) const
 
 int PlaylistActionModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 3;
+    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant PlaylistActionModel::data(const QModelIndex& index, int role) const
@@ -35,18 +62,22 @@ QVariant PlaylistActionModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const PlaylistAction& action = actions_[static_cast<std::size_t>(index.row())];
-    const bool write = action.kind == PlaylistAction::Kind::Write;
-    if (role == Qt::TextAlignmentRole && index.column() == 2)
+    const bool writes = action.kind != PlaylistAction::Kind::Delete;
+    if (role == Qt::TextAlignmentRole && index.column() == EntriesColumn)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
-    case 0:
-        return write ? tr("Write") : tr("Delete");
-    case 1:
+    case ActionColumn:
+        return actionText(action.kind);
+    case PlaylistColumn:
         return fromNativePath(action.path);
+    case FolderColumn:
+        if (!writes)
+            return {};
+        return action.folder.empty() ? tr("(music folder)") : fromNativePath(action.folder);
     default:
-        return write ? QVariant(static_cast<qlonglong>(action.entries)) : QVariant();
+        return writes ? QVariant(static_cast<qlonglong>(action.entries)) : QVariant();
     }
 }
 
@@ -55,19 +86,21 @@ QVariant PlaylistActionModel::headerData(int section, Qt::Orientation orientatio
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case 0:
+    case ActionColumn:
         return tr("Action");
-    case 1:
+    case PlaylistColumn:
         return tr("Playlist");
+    case FolderColumn:
+        return tr("Folder");
     default:
         return tr("Entries");
     }
 }
 
-PreviewDialog::PreviewDialog(const RunOutcome& run, QWidget* owner) : QDialog(owner)
+PreviewDialog::PreviewDialog(const RunOutcome& run, QWidget* owner)
+    : QDialog(owner), ui_(std::make_unique<Ui::PreviewDialog>())
 {
-    setObjectName("previewDialog");
-    setWindowTitle(tr("Preview"));
+    ui_->setupUi(this);
 
     const auto count = [&run](PlaylistAction::Kind kind) {
         return std::count_if(run.actions.begin(), run.actions.end(),
@@ -83,48 +116,57 @@ PreviewDialog::PreviewDialog(const RunOutcome& run, QWidget* owner) : QDialog(ow
         lines << RunReport::tr("Folders not read: %1").arg(run.foldersNotRead.size());
     if (run.status == JobStatus::Stopped)
         lines << RunReport::tr("Run stopped before the end");
-    auto* summary = new QLabel(lines.join('\n'), this);
-    summary->setObjectName("summaryLabel");
+    ui_->summaryLabel->setText(lines.join('\n'));
 
-    auto* table = new QTableView(this);
-    table->setObjectName("actionsView");
+    QTableView* table = ui_->actionsView;
     table->setModel(new PlaylistActionModel(run.actions, table));
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setWordWrap(false);
-    table->verticalHeader()->hide();
     // Fixed row heights and column widths: nothing has to measure every row.
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
-    const int digit = table->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    table->horizontalHeader()->resizeSection(0, digit * 10);
-    table->horizontalHeader()->resizeSection(2, digit * 9);
-    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    const QFontMetrics metrics = table->fontMetrics();
+    const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
+    int actionWidth = metrics.horizontalAdvance(PlaylistActionModel::tr("Action"));
+    for (const auto kind :
+         {PlaylistAction::Kind::Delete, PlaylistAction::Kind::Write, PlaylistAction::Kind::Replace})
+        actionWidth =
+            std::max(actionWidth, metrics.horizontalAdvance(PlaylistActionModel::actionText(kind)));
+    QHeaderView* header = table->horizontalHeader();
+    header->resizeSection(PlaylistActionModel::ActionColumn, actionWidth + digit * 3);
+    header->resizeSection(PlaylistActionModel::FolderColumn, digit * 28);
+    header->resizeSection(PlaylistActionModel::EntriesColumn, digit * 9);
+    header->setSectionResizeMode(PlaylistActionModel::PlaylistColumn, QHeaderView::Stretch);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(summary);
-    layout->addWidget(table, 1);
     const QString details = RunReport::details(run);
-    if (!details.isEmpty()) {
-        auto* detailsView = new QPlainTextEdit(details, this);
-        detailsView->setObjectName("detailsView");
-        detailsView->setReadOnly(true);
-        auto* detailsLabel = new QLabel(tr("De&tails"), this);
-        detailsLabel->setBuddy(detailsView);
-        layout->addWidget(detailsLabel);
-        layout->addWidget(detailsView);
-    }
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* close = buttons->addButton(tr("&Close"), QDialogButtonBox::RejectRole);
-    close->setDefault(true);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    resize(digit * 100, table->verticalHeader()->defaultSectionSize() * 24);
+    ui_->detailsView->setPlainText(details);
+    ui_->detailsLabel->setVisible(!details.isEmpty());
+    ui_->detailsView->setVisible(!details.isEmpty());
+    connect(ui_->createButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The size the user left the last Preview at, else room for 24 rows; either within the
+    // screen, which may be smaller now than when that size was left.
+    const QSize standard(digit * 100, table->verticalHeader()->defaultSectionSize() * 24);
+    resize(boundedByScreen(lastSize().isValid() ? lastSize() : standard, this));
 }
 
-void showPreviewDialog(QWidget* owner, const RunOutcome& run)
+PreviewDialog::~PreviewDialog() = default;
+
+void PreviewDialog::done(int result)
+{
+    lastSize() = size();
+    QDialog::done(result);
+}
+
+QSize& PreviewDialog::lastSize()
+{
+    static QSize size;
+    return size;
+}
+
+bool showPreviewDialog(QWidget* owner, const RunOutcome& run)
 {
     PreviewDialog dialog(run, owner);
-    dialog.exec();
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace zelvoni

@@ -61,21 +61,25 @@ QString RunReport::details(const RunOutcome& run)
     return lines.join('\n');
 }
 
+Message RunReport::message(const RunOutcome& run)
+{
+    const bool stopped = run.status == JobStatus::Stopped;
+    Message message{QMessageBox::Information,
+                    stopped ? tr("Run stopped") : tr("Operation completed"),
+                    summary(run.stats, stopped), QMessageBox::Ok, details(run)};
+    if (!run.issues.empty()) {
+        message.text += "\n\n" +
+                        tr("Some file paths could not be properly converted to the requested "
+                           "playlist encoding.") +
+                        "\n" + tr("Click OK to save an error log.");
+        message.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    }
+    return message;
+}
+
 void RunReport::show(QWidget* owner, const RunOutcome& run, const ErrorLogSaver& saveLog)
 {
-    Message message{QMessageBox::Information, tr("Operation completed"),
-                    summary(run.stats, run.status == JobStatus::Stopped), QMessageBox::Ok,
-                    details(run)};
-    if (run.issues.empty()) {
-        showMessage(owner, message);
-        return;
-    }
-    message.text += "\n\n" +
-                    tr("Some file paths could not be properly converted to the requested playlist "
-                       "encoding.") +
-                    "\n" + tr("Click OK to save an error log.");
-    message.buttons = QMessageBox::Ok | QMessageBox::Cancel;
-    if (showMessage(owner, message) == QMessageBox::Ok)
+    if (showMessage(owner, message(run)) == QMessageBox::Ok && !run.issues.empty())
         saveLog(owner, run.issues);
 }
 

@@ -2,6 +2,7 @@
 // stopped one with the details of what could not be done, and the offer of an error log.
 #pragma once
 
+#include "ui/dialogutils.h"
 #include "ui/runtask.h"
 
 #include <QCoreApplication>
@@ -34,8 +35,12 @@ class RunReport {
     // Each folder not read and each playlist not written, with its reason; "" when none.
     static QString details(const RunOutcome& run);
 
-    // Shows the summary of a finished or stopped run. When some entries did not convert
-    // exactly, the box says so and offers the error log: OK calls `saveLog`, Cancel does
+    // The summary box of a finished or stopped run, captioned "Operation completed" or "Run
+    // stopped", with the details. When some entries did not convert exactly, it says so and
+    // offers the error log with OK and Cancel.
+    static Message message(const RunOutcome& run);
+
+    // Shows the summary box; OK in a box that offers the error log calls `saveLog`, Cancel does
     // nothing.
     static void show(QWidget* owner, const RunOutcome& run, const ErrorLogSaver& saveLog);
     static void show(QWidget* owner, const RunOutcome& run);

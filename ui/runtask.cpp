@@ -1,17 +1,19 @@
 #include "ui/runtask.h"
+#include "ui_progressdialog.h"
+
+#include "ui/dialogutils.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <exception>
+#include <optional>
 
 namespace zelvoni {
 
@@ -27,8 +29,20 @@ JobRunner& jobRunner()
 // enough that a run of a large library does not flood the window with repaints.
 constexpr std::chrono::milliseconds progressInterval{100};
 
-// How long a run goes on before its progress dialog shows.
+// How long a run goes on before its progress dialog shows, and how long the dialog then stays
+// at least, so that it never flashes up and away.
 constexpr std::chrono::milliseconds progressDelay{400};
+constexpr std::chrono::milliseconds progressShownAtLeast{500};
+
+// The share of the run's work done, from 0 to 1, or nothing while it cannot be told: the
+// playlists written of those the run writes, once their number is known.
+std::optional<double> shareDone(const RunProgress& p)
+{
+    if (p.playlistsTotal <= 0)
+        return std::nullopt;
+    return std::clamp(
+        static_cast<double>(p.playlistsWritten) / static_cast<double>(p.playlistsTotal), 0.0, 1.0);
+}
 
 } // namespace
 
@@ -74,6 +88,10 @@ class RunTask::Observer : public RunObserver {
         task_.outcome_.foldersNotRead.push_back({path, reason});
     }
 
+    // Passes on the last phase and counters however recently the ones before went out, so that
+    // a window still showing the run shows where it ended.
+    void passOnLast() { emit task_.progressed(phase_, progress_); }
+
   private:
     void passOn()
     {
@@ -114,6 +132,7 @@ void RunTask::start()
             outcome_.status = JobStatus::FileSystemError;
             outcome_.failure = e.what();
         }
+        observer_->passOnLast();
         emit finished();
     });
 }
@@ -123,62 +142,53 @@ void RunTask::stop()
     thread_.request_stop();
 }
 
-ProgressDialog::ProgressDialog(RunTask& task, QWidget* owner) : QDialog(owner), task_(task)
+ProgressDialog::ProgressDialog(RunTask& task, QWidget* owner)
+    : QDialog(owner), task_(task), ui_(std::make_unique<Ui::ProgressDialog>())
 {
-    setObjectName("progressDialog");
+    ui_->setupUi(this);
     setWindowTitle(task.dryRun() ? tr("Preview") : tr("Creating playlists"));
     setWindowModality(Qt::WindowModal);
-    phaseLabel_ = new QLabel(this);
-    phaseLabel_->setObjectName("phaseLabel");
-    countsLabel_ = new QLabel(this);
-    countsLabel_->setObjectName("countsLabel");
-    bar_ = new QProgressBar(this);
-    bar_->setRange(0, 0);
-    cancelButton_ = new QPushButton(tr("&Cancel"), this);
-    cancelButton_->setObjectName("cancelButton");
-    connect(cancelButton_, &QPushButton::clicked, this, &ProgressDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancelButton_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(phaseLabel_);
-    layout->addWidget(countsLabel_);
-    layout->addWidget(bar_);
-    layout->addLayout(buttons);
-    // Wide enough for large counters, so the window does not grow while it counts.
-    setMinimumWidth(fontMetrics().averageCharWidth() * 48);
+    connect(ui_->cancelButton, &QPushButton::clicked, this, &ProgressDialog::reject);
+    // Wide enough for large counters, so the window does not grow while it counts, and for its
+    // title.
+    setMinimumWidth(std::max(fontMetrics().averageCharWidth() * 48, widthForTitle(windowTitle())));
 
     connect(&task, &RunTask::progressed, this, [this](RunPhase phase, const RunProgress& p) {
         showPhase(phase);
         showProgress(p);
     });
-    connect(&task, &RunTask::finished, this, &QDialog::accept);
+    connect(&task, &RunTask::finished, this, &ProgressDialog::showFinished);
     showPhase(RunPhase::Scanning);
     showProgress({});
 }
 
+ProgressDialog::~ProgressDialog() = default;
+
 void ProgressDialog::reject()
 {
     // The run decides when it ends; the dialog closes with it.
+    if (finished_)
+        return;
     task_.stop();
-    cancelButton_->setEnabled(false);
-    phaseLabel_->setText(tr("Stopping…"));
+    ui_->cancelButton->setEnabled(false);
+    ui_->phaseLabel->setText(tr("Stopping…"));
 }
 
 void ProgressDialog::showPhase(RunPhase phase)
 {
-    if (!cancelButton_->isEnabled())
+    // Once Cancel was pressed the label says "Stopping…" until the end.
+    if (!ui_->cancelButton->isEnabled())
         return;
     switch (phase) {
     case RunPhase::Scanning:
-        phaseLabel_->setText(tr("Scanning folders…"));
+        ui_->phaseLabel->setText(tr("Scanning folders…"));
         break;
     case RunPhase::Deleting:
-        phaseLabel_->setText(tr("Deleting old playlists…"));
+        ui_->phaseLabel->setText(tr("Deleting old playlists…"));
         break;
     case RunPhase::Writing:
-        phaseLabel_->setText(task_.dryRun() ? tr("Planning playlists…") : tr("Writing playlists…"));
+        ui_->phaseLabel->setText(task_.dryRun() ? tr("Planning playlists…")
+                                                : tr("Writing playlists…"));
         break;
     }
 }
@@ -190,12 +200,26 @@ void ProgressDialog::showProgress(const RunProgress& p)
         playlists = tr("Playlists: %1").arg(p.playlistsWritten);
     else
         playlists = tr("Playlists: %1 of %2").arg(p.playlistsWritten).arg(p.playlistsTotal);
-    countsLabel_->setText(tr("Folders scanned: %1").arg(p.foldersScanned) + '\n' +
-                          tr("Files found: %1").arg(p.filesFound) + '\n' + playlists);
-    if (p.playlistsTotal > 0) {
-        bar_->setRange(0, static_cast<int>(p.playlistsTotal));
-        bar_->setValue(static_cast<int>(p.playlistsWritten));
+    ui_->countsLabel->setText(tr("Folders scanned: %1").arg(p.foldersScanned) + '\n' +
+                              tr("Files found: %1").arg(p.filesFound) + '\n' + playlists);
+    // The bar is busy until the run can tell its share done, and a percentage from then on.
+    if (const std::optional<double> share = shareDone(p)) {
+        ui_->progressBar->setRange(0, 100);
+        ui_->progressBar->setValue(static_cast<int>(std::lround(*share * 100)));
     }
+}
+
+void ProgressDialog::showFinished()
+{
+    finished_ = true;
+    ui_->cancelButton->setEnabled(false);
+    if (task_.outcome().status == JobStatus::Stopped) {
+        ui_->phaseLabel->setText(tr("Stopped."));
+        return;
+    }
+    ui_->phaseLabel->setText(tr("Finished."));
+    ui_->progressBar->setRange(0, 100);
+    ui_->progressBar->setValue(100);
 }
 
 namespace {
@@ -249,19 +273,36 @@ RunOutcome runWithProgress(QWidget* owner, const JobSettings& settings, bool dry
     QEventLoop loop;
     QObject::connect(&task, &RunTask::finished, &loop, &QEventLoop::quit);
     // A quick run ends before its progress dialog would show, so no window flashes up and away.
+    // Precise timers, since coarse ones may fire early.
     InputBlocker blocker(owner ? owner->window() : nullptr);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     bool busyCursor = true;
-    QTimer::singleShot(progressDelay, &dialog, [&] {
+    QElapsedTimer shown;
+    QTimer delay;
+    delay.setSingleShot(true);
+    delay.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&delay, &QTimer::timeout, &dialog, [&] {
         QApplication::restoreOverrideCursor();
         busyCursor = false;
         blocker.active = false; // the window-modal dialog blocks the window now
         dialog.open();
+        shown.start();
     });
+    delay.start(progressDelay);
     task.start();
     loop.exec();
+    delay.stop();
     if (busyCursor)
         QApplication::restoreOverrideCursor();
+    // A dialog that came up stays long enough to be read, showing where the run ended.
+    if (shown.isValid()) {
+        const auto left = progressShownAtLeast - std::chrono::milliseconds(shown.elapsed());
+        if (left.count() > 0) {
+            QTimer::singleShot(left, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        dialog.hide();
+    }
     return task.outcome();
 }
 

@@ -15,19 +15,21 @@
 #include <thread>
 #include <vector>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
-
 namespace zelvoni {
 
-// One thing a run did (or, in a dry run, would do) to a playlist.
+namespace Ui {
+class ProgressDialog;
+}
+
+// One thing a run did (or, in a dry run, would do) to a playlist. A run reports deletions and
+// writes; Replace is how a list shows a deletion and a write of the same path together.
 struct PlaylistAction {
-    enum class Kind { Delete, Write };
+    enum class Kind { Delete, Write, Replace };
     Kind kind;
     std::string path;
-    std::int64_t entries = 0; // Write only
-    std::string folder;       // Write only: the folder it lists, below the music folder
+    std::int64_t entries = 0; // Write and Replace only
+    std::string folder;       // Write and Replace only: the folder it lists, below the music
+                              // folder ("" for the music folder itself)
 };
 
 // A folder that could not be read or a playlist that could not be written, and why.
@@ -85,29 +87,33 @@ class RunTask : public QObject {
 };
 
 // Shows a task's progress: the phase, folders and files found, playlists written (a bar that
-// fills once their total is known) and Cancel. Cancel, Escape and the close box ask the run to
-// stop; the dialog closes by itself when the run has ended.
+// fills once the share of work done is known) and Cancel. Cancel, Escape and the close box ask
+// the run to stop. When the run has ended the dialog shows so (a full bar, Cancel disabled) and
+// waits for runWithProgress to close it.
 class ProgressDialog : public QDialog {
     Q_OBJECT
 
   public:
     ProgressDialog(RunTask& task, QWidget* owner);
+    ~ProgressDialog() override;
 
     void reject() override;
 
     void showPhase(RunPhase phase);
     void showProgress(const RunProgress& progress);
+    // The run has ended: "Finished." with a full bar, or "Stopped." for a stopped run.
+    void showFinished();
 
   private:
     RunTask& task_;
-    QLabel* phaseLabel_;
-    QLabel* countsLabel_;
-    QProgressBar* bar_;
-    QPushButton* cancelButton_;
+    bool finished_ = false;
+    std::unique_ptr<Ui::ProgressDialog> ui_; // laid out in progressdialog.ui
 };
 
 // Runs the job (a dry run when `dryRun`) on a worker and returns its outcome. A run that lasts
-// shows a progress dialog over `owner` after a moment; until then the owner takes no input.
+// shows a progress dialog over `owner` after 400 ms; until then the owner takes no input. Once
+// shown, the dialog stays at least 500 ms, so a run that ends soon after does not make it
+// flash; the caller's summary then takes its place.
 RunOutcome runWithProgress(QWidget* owner, const JobSettings& settings, bool dryRun);
 
 } // namespace zelvoni

@@ -3,21 +3,30 @@
 // untouched. For checking layouts and translations by eye and for the documentation; run it
 // under QT_QPA_PLATFORM=offscreen (QT_SCALE_FACTOR=2 for a scaled screen).
 //
-//   zelvoni-screenshot [--lang LANGUAGE] [--about | --progress | --preview [--rows N]] FILE.png
+//   zelvoni-screenshot [--lang LANGUAGE]
+//                      [--about | --progress | --preview [--rows N] | --summary [--stopped]
+//                      [--details]] FILE.png
 //
 // --rows lists N made-up playlists in the preview, for timing a large library by hand.
+// --summary shows the box after a run with some playlists not written, --stopped after a
+// stopped one, --details with its details open.
 #include "ui/aboutdialog.h"
 #include "ui/dialogutils.h"
 #include "ui/maindialog.h"
 #include "ui/previewdialog.h"
+#include "ui/runreport.h"
 #include "ui/runtask.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPixmap>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -36,9 +45,13 @@ int main(int argc, char** argv)
     const bool about = args.removeAll("--about") > 0;
     const bool progress = args.removeAll("--progress") > 0;
     const bool preview = args.removeAll("--preview") > 0;
+    const bool summary = args.removeAll("--summary") > 0;
+    const bool stopped = args.removeAll("--stopped") > 0;
+    const bool details = args.removeAll("--details") > 0;
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: zelvoni-screenshot [--lang LANGUAGE] [--about | --progress | "
-                             "--preview [--rows N]] FILE.png\n");
+                             "--preview [--rows N] | --summary [--stopped] [--details]] "
+                             "FILE.png\n");
         return 2;
     }
     QLocale::setDefault(locale);
@@ -57,21 +70,46 @@ int main(int argc, char** argv)
         window->showProgress({2417, 31058, 2390, 1733});
         shown = std::move(window);
     } else if (preview) {
+        // A run into the music folder over an earlier one: playlists that replace earlier ones,
+        // one deletion, and numbered playlists of folders of the same name.
+        using Kind = zelvoni::PlaylistAction::Kind;
         zelvoni::RunOutcome run;
         run.stats.filesFound = 31058;
-        const char* folders[] = {"Rock", "Rock/Live", "Jazz", "Jazz/Quartets", "Classical"};
-        run.actions.push_back({zelvoni::PlaylistAction::Kind::Delete, "/media/music/~Old.m3u8", 0, {}});
+        const std::string root = "/media/music/";
+        run.actions.push_back({Kind::Delete, root + "~Old.m3u8", 0, {}});
+        const char* folders[] = {"Rock", "Rock/Live", "Pop/Live", "Jazz", "Jazz/Live"};
+        std::map<std::string, int> named;
         int entries = 7;
         for (int row = 0; row < rows; ++row) {
             std::string folder = folders[row % 5];
             if (row >= 5)
                 folder += "/" + std::to_string(row);
             const std::string name = folder.substr(folder.rfind('/') + 1);
-            run.actions.push_back({zelvoni::PlaylistAction::Kind::Write,
-                                   "/media/music/" + folder + "/~" + name + ".m3u8", entries, folder});
+            const int number = ++named[name];
+            const std::string file =
+                root + "~" + name + (number > 1 ? " (" + std::to_string(number) + ")" : "") +
+                ".m3u8";
+            if (row % 3 != 2)
+                run.actions.push_back({Kind::Delete, file, 0, {}});
+            run.actions.push_back({Kind::Write, file, entries, folder});
             entries = entries * 3 % 41 + 5;
         }
         shown = std::make_unique<zelvoni::PreviewDialog>(run, &dialog);
+    } else if (summary) {
+        zelvoni::RunOutcome run;
+        run.status = stopped ? zelvoni::JobStatus::Stopped : zelvoni::JobStatus::Ok;
+        run.stats = {31058, 2388, 2310, 2, 0};
+        run.playlistsNotWritten = {
+            {"/media/music/Classical/Beethoven/Symphonies/~Symphonies.m3u8", "Permission denied"},
+            {"/media/music/Jazz/Quartets/~Quartets.m3u8", "No space left on device"}};
+        auto box = zelvoni::makeMessageBox(&dialog, zelvoni::RunReport::message(run));
+        box->show();
+        QApplication::processEvents();
+        if (details)
+            for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+                if (box->buttonRole(button) == QMessageBox::ActionRole)
+                    button->click();
+        shown = std::move(box);
     }
     QWidget* picture = &dialog;
     if (shown) {

@@ -26,7 +26,8 @@ class DialogHarness : public testing::Test {
             messages.push_back(message);
             return answer;
         });
-        setFolderBrowser([this](const QString& initial, QWidget*) {
+        setFolderBrowser([this](const QString& title, const QString& initial, QWidget*) {
+            browseTitles.push_back(title);
             browsedFrom.push_back(initial);
             return chosenFolder;
         });
@@ -46,6 +47,7 @@ class DialogHarness : public testing::Test {
     TempDir dir;
     std::vector<Message> messages;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
+    std::vector<QString> browseTitles;
     std::vector<QString> browsedFrom;
     QString chosenFolder; // "" answers the folder browser with Cancel
 };

@@ -32,7 +32,39 @@ namespace {
 
 namespace fs = boost::filesystem;
 
-using Row = std::tuple<QString, QString, QString>; // action, path, entries
+using Row = std::tuple<QString, QString, QString, QString>; // action, path, folder, entries
+
+// The rows of a table as it shows them.
+std::vector<Row> tableRows(const QAbstractItemModel& model)
+{
+    std::vector<Row> rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        auto cell = [&](int column) { return model.index(r, column).data().toString(); };
+        rows.emplace_back(
+            cell(PlaylistActionModel::ActionColumn), cell(PlaylistActionModel::PlaylistColumn),
+            cell(PlaylistActionModel::FolderColumn), cell(PlaylistActionModel::EntriesColumn));
+    }
+    return rows;
+}
+
+bool sameSettings(const JobSettings& a, const JobSettings& b)
+{
+    auto fields = [](const JobSettings& s) {
+        return std::tie(s.srcDir, s.destType, s.custDest, s.prefix, s.exts, s.recurse, s.delPrev,
+                        s.plFormat, s.nameFormat, s.nameSep, s.sort1, s.sort2, s.sortRev1,
+                        s.sortRev2, s.threads);
+    };
+    return fields(a) == fields(b);
+}
+
+// Blocks the calling thread until `done` holds, at most a few seconds, so that a fault makes
+// the test fail instead of hang.
+template <class Done> void waitFor(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 // Passes every step of the run on to the dialog's observer and records the playlist actions.
 class Recorder : public RunObserver {
@@ -40,13 +72,13 @@ class Recorder : public RunObserver {
     explicit Recorder(RunObserver* next) : next_(next) {}
     void playlistDeleted(const std::string& path) override
     {
-        rows.emplace_back("Delete", QString::fromStdString(path), "");
+        actions.push_back({PlaylistAction::Kind::Delete, path, 0, {}});
         next_->playlistDeleted(path);
     }
     void playlistWritten(const std::string& path, const std::string& folder,
                          std::int64_t entries) override
     {
-        rows.emplace_back("Write", QString::fromStdString(path), QString::number(entries));
+        actions.push_back({PlaylistAction::Kind::Write, path, entries, folder});
         next_->playlistWritten(path, folder, entries);
     }
     void playlistNotWritten(const std::string& path, const std::string& folder,
@@ -61,7 +93,7 @@ class Recorder : public RunObserver {
     void progressed(const RunProgress& p) override { next_->progressed(p); }
     void phaseChanged(RunPhase phase) override { next_->phaseChanged(phase); }
 
-    std::vector<Row> rows;
+    std::vector<PlaylistAction> actions;
 
   private:
     RunObserver* next_;
@@ -98,7 +130,7 @@ class EngineRunTest : public test::DialogHarness {
     MainDialog dialog;
 };
 
-TEST_F(EngineRunTest, PreviewListsWhatTheRunThenDoesAndChangesNothing)
+TEST_F(EngineRunTest, PreviewChangesNothingAndItsCreateButtonRunsWhatItLists)
 {
     test::writeFile(music / "A" / "1.mp3");
     test::writeFile(music / "A" / "2.mp3");
@@ -110,49 +142,105 @@ TEST_F(EngineRunTest, PreviewListsWhatTheRunThenDoesAndChangesNothing)
     messages.clear();
     const std::set<std::string> before = filesBelow(music);
 
-    std::vector<Row> previewed;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* preview = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget());
-        if (!preview)
-            return;
-        const QAbstractItemModel* model = preview->findChild<QTableView*>("actionsView")->model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            previewed.emplace_back(model->index(r, 0).data().toString(),
-                                   model->index(r, 1).data().toString(),
-                                   model->index(r, 2).data().toString());
-        preview->reject();
-    });
-    timer.start(1);
-    click("previewButton");
-    timer.stop();
-    EXPECT_EQ(filesBelow(music), before) << "a preview changes nothing";
-    EXPECT_TRUE(messages.empty());
-
-    std::vector<Row> done;
+    // Every run from here on: its settings, whether it was a dry run, and what it did.
+    struct Run {
+        JobSettings settings;
+        bool dryRun;
+        std::vector<PlaylistAction> actions;
+    };
+    std::vector<Run> runs;
+    std::atomic<bool> realRunStarted = false;
+    std::atomic<bool> previewCheckedClosed = false;
     setJobRunner([&](const JobSettings& s, JobStats& stats, std::vector<ConversionIssue>& issues,
                      const RunControl& control, std::string* failure) {
+        if (!control.dryRun) {
+            realRunStarted = true;
+            waitFor([&] { return previewCheckedClosed.load(); });
+        }
         Recorder recorder(control.observer);
         const JobStatus status =
             runJob(s, stats, issues, {&recorder, control.stop, control.dryRun}, failure);
-        done = recorder.rows;
+        runs.push_back({s, control.dryRun, recorder.actions});
         return status;
     });
-    click("createButton");
 
+    // The first preview is closed, the second one runs what it lists.
+    std::vector<std::vector<Row>> previewed;
+    bool previewOpenAtRun = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (realRunStarted && !previewCheckedClosed) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                previewOpenAtRun =
+                    previewOpenAtRun || (qobject_cast<PreviewDialog*>(w) && w->isVisible());
+            previewCheckedClosed = true;
+        }
+        auto* preview = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget());
+        if (!preview || !preview->isVisible())
+            return;
+        previewed.push_back(tableRows(*preview->findChild<QTableView*>("actionsView")->model()));
+        if (previewed.size() == 1)
+            preview->reject();
+        else
+            QTest::mouseClick(preview->findChild<QPushButton*>("createButton"), Qt::LeftButton);
+    });
+    timer.start(1);
+    click("previewButton");
+    EXPECT_EQ(filesBelow(music), before) << "a preview changes nothing";
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(runs.size(), 1u);
+    click("previewButton");
+    timer.stop();
+
+    // An earlier playlist deleted and a new one written under its name is one row.
     const std::vector<Row> expected = {
-        {"Delete", QString::fromStdString((music / "A" / "~A.m3u8").string()), ""},
-        {"Delete", QString::fromStdString((music / "B" / "~B.m3u8").string()), ""},
-        {"Write", QString::fromStdString((music / "A" / "~A.m3u8").string()), "2"},
-        {"Write", QString::fromStdString((music / "B" / "~B.m3u8").string()), "2"}};
+        {"Replace", QString::fromStdString((music / "A" / "~A.m3u8").string()), "A", "2"},
+        {"Replace", QString::fromStdString((music / "B" / "~B.m3u8").string()), "B", "2"}};
+    ASSERT_EQ(previewed.size(), 2u);
     auto sorted = [](std::vector<Row> rows) {
         std::sort(rows.begin(), rows.end());
         return rows;
     };
-    EXPECT_EQ(sorted(previewed), sorted(expected));
-    EXPECT_EQ(previewed, done) << "the same actions in the same order";
+    EXPECT_EQ(sorted(previewed[0]), expected);
+    EXPECT_EQ(previewed[1], previewed[0]);
+
+    // The button ran the same settings for real, after the preview had closed, and did what it
+    // listed, in the same order.
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_TRUE(runs[1].dryRun);
+    EXPECT_FALSE(runs[2].dryRun);
+    EXPECT_TRUE(sameSettings(runs[2].settings, runs[1].settings));
+    EXPECT_FALSE(previewOpenAtRun);
+    EXPECT_EQ(tableRows(PlaylistActionModel(runs[2].actions)), previewed[1]);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Files found: 4\nPlaylists created: 2\nOld playlists deleted: 2");
+}
+
+// In the music folder, numbered playlists of folders of the same name say which folder each
+// lists.
+TEST_F(EngineRunTest, PreviewSaysWhichFolderEachPlaylistLists)
+{
+    test::writeFile(music / "intro.mp3");
+    test::writeFile(music / "Pop" / "Live" / "1.mp3");
+    test::writeFile(music / "Rock" / "Live" / "2.mp3");
+    test::writeFile(music / "Rock" / "Live" / "3.mp3");
+    std::vector<Row> previewed;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* preview = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget())) {
+            previewed = tableRows(*preview->findChild<QTableView*>("actionsView")->model());
+            preview->reject();
+        }
+    });
+    timer.start(1);
+    click("previewButton");
+
+    const QString root = QString::fromStdString(music.string());
+    EXPECT_EQ(previewed, (std::vector<Row>{
+                             {"Write", root + "/~music.m3u8", "(music folder)", "1"},
+                             {"Write", root + "/~Live.m3u8", "Pop/Live", "1"},
+                             {"Write", root + "/~Live (2).m3u8", "Rock/Live", "2"},
+                         }));
 }
 
 TEST_F(EngineRunTest, CancelStopsTheRunWithNothingWritten)
@@ -179,7 +267,7 @@ TEST_F(EngineRunTest, CancelStopsTheRunWithNothingWritten)
     click("createButton");
 
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].caption, "Operation completed");
+    EXPECT_EQ(messages[0].caption, "Run stopped");
     EXPECT_TRUE(messages[0].text.endsWith("\nRun stopped before the end"))
         << messages[0].text.toStdString();
     EXPECT_TRUE(messages[0].text.contains("Playlists created: 0\n"))
@@ -205,7 +293,7 @@ TEST_F(EngineRunTest, CancelWhileWritingLeavesOnlyWholePlaylists)
         {
         }
         void playlistWritten(const std::string& path, const std::string& folder,
-                         std::int64_t entries) override
+                             std::int64_t entries) override
         {
             Recorder::playlistWritten(path, folder, entries);
             written_ = true;
@@ -225,7 +313,7 @@ TEST_F(EngineRunTest, CancelWhileWritingLeavesOnlyWholePlaylists)
         StopAfterFirst observer(control.observer, control.stop, written);
         const JobStatus status =
             runJob(s, stats, issues, {&observer, control.stop, control.dryRun}, failure);
-        writes = observer.rows.size();
+        writes = observer.actions.size();
         return status;
     });
     QTimer timer;

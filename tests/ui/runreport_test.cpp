@@ -177,6 +177,32 @@ TEST_F(ButtonCommandsTest, TheSummaryHandsTheIssuesToTheErrorLogOnOk)
         "Playlists not written: 1\n\nSome file paths"));
 }
 
+TEST_F(ButtonCommandsTest, TheCaptionSaysWhetherTheRunStopped)
+{
+    struct Case {
+        JobStatus status;
+        bool issues;
+        const char* caption;
+    };
+    for (const Case& c : {Case{JobStatus::Ok, false, "Operation completed"},
+                          Case{JobStatus::Ok, true, "Operation completed"},
+                          Case{JobStatus::Stopped, false, "Run stopped"},
+                          Case{JobStatus::Stopped, true, "Run stopped"}}) {
+        SCOPED_TRACE(c.caption + std::string(c.issues ? " with issues" : ""));
+        messages.clear();
+        RunOutcome run;
+        run.status = c.status;
+        if (c.issues)
+            run.issues = {"/m/\xD0\x96.mp3"};
+        answer = QMessageBox::Cancel;
+        RunReport::show(nullptr, run, [](QWidget*, const std::vector<ConversionIssue>&) {});
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, c.caption);
+        EXPECT_EQ(messages[0].text.contains("Run stopped before the end"),
+                  c.status == JobStatus::Stopped);
+    }
+}
+
 TEST_F(ButtonCommandsTest, RunParametersAreReadAsTheFieldsShowThemEvenWhenDisabled)
 {
     MainDialog dialog;
@@ -203,16 +229,23 @@ TEST_F(ButtonCommandsTest, BrowseOpensOnTheFieldAndACancelLeavesIt)
 {
     storeSettings("destType=2\n");
     MainDialog dialog;
-    const std::vector<std::pair<const char*, const char*>> pairs = {
-        {"browseSourceButton", "sourceFolderEdit"}, {"browseCustomButton", "customFolderEdit"}};
-    for (const auto& [buttonName, editName] : pairs) {
+    struct Case {
+        const char* button;
+        const char* field;
+        QString title;
+    };
+    for (const auto& [buttonName, editName, title] :
+         {Case{"browseSourceButton", "sourceFolderEdit", "Choose the music folder"},
+          Case{"browseCustomButton", "customFolderEdit", "Choose the playlist folder"}}) {
         SCOPED_TRACE(buttonName);
         browsedFrom.clear();
+        browseTitles.clear();
         QLineEdit* field = edit(dialog, editName);
         field->setText("/old");
         chosenFolder.clear();
         click(dialog, buttonName);
         EXPECT_EQ(browsedFrom, std::vector<QString>{"/old"});
+        EXPECT_EQ(browseTitles, std::vector<QString>{title});
         EXPECT_EQ(field->text(), "/old");
         chosenFolder = "/new";
         click(dialog, buttonName);

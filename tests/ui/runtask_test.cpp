@@ -5,8 +5,10 @@
 #include "ui/runtask.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace zelvoni {
 namespace {
@@ -133,9 +136,90 @@ TEST_F(RunTaskTest, CancelStopsTheRunAndTheSummarySaysSo)
     EXPECT_TRUE(stopSeen);
     EXPECT_EQ(shownCounts, "Folders scanned: 3\nFiles found: 5\nPlaylists: 0");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].caption, "Operation completed");
+    EXPECT_EQ(messages[0].caption, "Run stopped");
     EXPECT_EQ(messages[0].text, "Files found: 5\nPlaylists created: 1\nOld playlists deleted: 0\n"
                                 "Run stopped before the end");
+}
+
+// When the progress dialog showed and hid, and how it looked as it hid, in milliseconds on
+// `clock`.
+class ProgressWatch : public QObject {
+  public:
+    explicit ProgressWatch(const QElapsedTimer& clock) : clock_(clock)
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~ProgressWatch() override { QApplication::instance()->removeEventFilter(this); }
+
+    qint64 shownAt = -1;
+    qint64 hiddenAt = -1;
+    bool cancelEnabledAtHide = true;
+    int barAtHide = -1; // percent; -1 for a busy bar
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<ProgressDialog*>(target);
+        if (dialog && event->type() == QEvent::Show && shownAt < 0)
+            shownAt = clock_.elapsed();
+        if (dialog && event->type() == QEvent::Hide && hiddenAt < 0) {
+            hiddenAt = clock_.elapsed();
+            cancelEnabledAtHide = dialog->findChild<QPushButton*>("cancelButton")->isEnabled();
+            const auto* bar = dialog->findChild<QProgressBar*>("progressBar");
+            barAtHide = bar->maximum() > 0 ? bar->value() * 100 / bar->maximum() : -1;
+        }
+        return false;
+    }
+
+  private:
+    const QElapsedTimer& clock_;
+};
+
+TEST_F(RunTaskTest, TheProgressDialogShowsAfter400MsAndThenStaysAtLeast500Ms)
+{
+    struct Case {
+        int runMs;
+        bool shown;
+    };
+    for (const Case& c : {Case{100, false}, Case{700, true}, Case{1300, true}}) {
+        SCOPED_TRACE(c.runMs);
+        setJobRunner([&](const JobSettings&, JobStats& stats, std::vector<ConversionIssue>&,
+                         const RunControl& control, std::string*) {
+            control.observer->progressed({1, 2, 4, 2});
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.runMs));
+            // The last counters come just before the end, too soon after the first to be
+            // passed on at the usual pace.
+            control.observer->progressed({1, 2, 4, 4});
+            stats.filesFound = 2;
+            return JobStatus::Ok;
+        });
+        QElapsedTimer clock;
+        qint64 summaryAt = -1;
+        setMessageBoxHandler([&](QWidget*, const Message&) {
+            summaryAt = clock.elapsed();
+            return QMessageBox::Ok;
+        });
+        ProgressWatch watch(clock);
+        clock.start();
+        click("createButton");
+
+        ASSERT_GE(summaryAt, c.runMs);
+        if (!c.shown) {
+            EXPECT_EQ(watch.shownAt, -1) << "a quick run shows no progress dialog";
+            continue;
+        }
+        EXPECT_GE(watch.shownAt, 400);
+        EXPECT_LT(watch.shownAt, c.runMs);
+        EXPECT_GE(watch.hiddenAt - watch.shownAt, 500);
+        EXPECT_GE(watch.hiddenAt, c.runMs);
+        // A dialog shown for longer than that closes with the run.
+        if (c.runMs - watch.shownAt > 500) {
+            EXPECT_LT(watch.hiddenAt, c.runMs + 250);
+        }
+        EXPECT_GE(summaryAt, watch.hiddenAt) << "the summary takes the dialog's place";
+        EXPECT_FALSE(watch.cancelEnabledAtHide);
+        EXPECT_EQ(watch.barAtHide, 100);
+    }
 }
 
 TEST_F(RunTaskTest, TheSummaryCountsWhatFailedAndDetailsEachPathWithItsReason)

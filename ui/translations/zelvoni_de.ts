@@ -20,7 +20,7 @@
         <translation>[ORDNER]</translation>
     </message>
     <message>
-        <source>Try 'zelvoni --help' for more information.</source>
+        <source>Try &apos;zelvoni --help&apos; for more information.</source>
         <translation>Mehr dazu mit »zelvoni --help«.</translation>
     </message>
     <message>
@@ -32,7 +32,7 @@
         <translation>kein Bildschirm, auf dem sich das Fenster öffnen lässt (DISPLAY ist nicht gesetzt)</translation>
     </message>
     <message>
-        <source>zelvoni-cli writes playlists without one: try 'zelvoni-cli --help'.</source>
+        <source>zelvoni-cli writes playlists without one: try &apos;zelvoni-cli --help&apos;.</source>
         <translation>zelvoni-cli schreibt Wiedergabelisten auch ohne: mehr dazu mit »zelvoni-cli --help«.</translation>
     </message>
 </context>
@@ -109,6 +109,10 @@
     <message>
         <source>Click OK to save an error log.</source>
         <translation>Klicken Sie auf OK, um ein Fehlerprotokoll zu speichern.</translation>
+    </message>
+    <message>
+        <source>Run stopped</source>
+        <translation>Lauf angehalten</translation>
     </message>
 </context>
 <context>
@@ -361,6 +365,30 @@ Das Programm beginnt mit den Standardeinstellungen.</translation>
         <translation>Die Einstellungen konnten nicht in %1 gespeichert werden:
 %2</translation>
     </message>
+    <message>
+        <source>Primary order</source>
+        <translation>Primäre Reihenfolge</translation>
+    </message>
+    <message>
+        <source>Reverse primary order</source>
+        <translation>Primäre Reihenfolge umkehren</translation>
+    </message>
+    <message>
+        <source>Secondary order</source>
+        <translation>Sekundäre Reihenfolge</translation>
+    </message>
+    <message>
+        <source>Reverse secondary order</source>
+        <translation>Sekundäre Reihenfolge umkehren</translation>
+    </message>
+    <message>
+        <source>Choose the music folder</source>
+        <translation>Musikordner wählen</translation>
+    </message>
+    <message>
+        <source>Choose the playlist folder</source>
+        <translation>Ordner für die Wiedergabelisten wählen</translation>
+    </message>
 </context>
 <context>
     <name>zelvoni::PlaylistActionModel</name>
@@ -384,6 +412,18 @@ Das Programm beginnt mit den Standardeinstellungen.</translation>
         <source>Entries</source>
         <translation>Einträge</translation>
     </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>(music folder)</source>
+        <translation>(Musikordner)</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
 </context>
 <context>
     <name>zelvoni::PreviewDialog</name>
@@ -404,8 +444,16 @@ Das Programm beginnt mit den Standardeinstellungen.</translation>
         <translation>&amp;Details</translation>
     </message>
     <message>
-        <source>&amp;Close</source>
-        <translation>&amp;Schließen</translation>
+        <source>“Create playlists” runs with these same settings right away. If files or folders have changed since this preview was made, the run does what it finds then, which may differ from this list.</source>
+        <translation>„Wiedergabelisten erstellen“ läuft sofort mit genau diesen Einstellungen. Haben sich seit dieser Vorschau Dateien oder Ordner geändert, tut der Lauf, was er dann vorfindet, und das kann von dieser Liste abweichen.</translation>
+    </message>
+    <message>
+        <source>&amp;Create playlists</source>
+        <translation>Wiedergabelisten er&amp;stellen</translation>
+    </message>
+    <message>
+        <source>C&amp;lose</source>
+        <translation>S&amp;chließen</translation>
     </message>
 </context>
 <context>
@@ -457,6 +505,14 @@ Das Programm beginnt mit den Standardeinstellungen.</translation>
     <message>
         <source>Files found: %1</source>
         <translation>Gefundene Dateien: %1</translation>
+    </message>
+    <message>
+        <source>Stopped.</source>
+        <translation>Angehalten.</translation>
+    </message>
+    <message>
+        <source>Finished.</source>
+        <translation>Fertig.</translation>
     </message>
 </context>
 </TS>

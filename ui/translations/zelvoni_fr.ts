@@ -20,7 +20,7 @@
         <translation>[DOSSIER]</translation>
     </message>
     <message>
-        <source>Try 'zelvoni --help' for more information.</source>
+        <source>Try &apos;zelvoni --help&apos; for more information.</source>
         <translation>Essayez « zelvoni --help » pour plus d’informations.</translation>
     </message>
     <message>
@@ -32,7 +32,7 @@
         <translation>aucun écran où ouvrir la fenêtre (DISPLAY n’est pas défini)</translation>
     </message>
     <message>
-        <source>zelvoni-cli writes playlists without one: try 'zelvoni-cli --help'.</source>
+        <source>zelvoni-cli writes playlists without one: try &apos;zelvoni-cli --help&apos;.</source>
         <translation>zelvoni-cli écrit les listes de lecture sans écran : essayez « zelvoni-cli --help ».</translation>
     </message>
 </context>
@@ -109,6 +109,10 @@
     <message>
         <source>Click OK to save an error log.</source>
         <translation>Cliquez sur OK pour enregistrer un journal des erreurs.</translation>
+    </message>
+    <message>
+        <source>Run stopped</source>
+        <translation>Exécution arrêtée</translation>
     </message>
 </context>
 <context>
@@ -361,6 +365,30 @@ Le programme démarre avec les réglages par défaut.</translation>
         <translation>Impossible d’enregistrer les réglages dans %1 :
 %2</translation>
     </message>
+    <message>
+        <source>Primary order</source>
+        <translation>Ordre principal</translation>
+    </message>
+    <message>
+        <source>Reverse primary order</source>
+        <translation>Inverser l’ordre principal</translation>
+    </message>
+    <message>
+        <source>Secondary order</source>
+        <translation>Ordre secondaire</translation>
+    </message>
+    <message>
+        <source>Reverse secondary order</source>
+        <translation>Inverser l’ordre secondaire</translation>
+    </message>
+    <message>
+        <source>Choose the music folder</source>
+        <translation>Choisir le dossier de musique</translation>
+    </message>
+    <message>
+        <source>Choose the playlist folder</source>
+        <translation>Choisir le dossier des listes de lecture</translation>
+    </message>
 </context>
 <context>
     <name>zelvoni::PlaylistActionModel</name>
@@ -384,6 +412,18 @@ Le programme démarre avec les réglages par défaut.</translation>
         <source>Entries</source>
         <translation>Entrées</translation>
     </message>
+    <message>
+        <source>Replace</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>(music folder)</source>
+        <translation>(dossier de musique)</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Dossier</translation>
+    </message>
 </context>
 <context>
     <name>zelvoni::PreviewDialog</name>
@@ -404,7 +444,15 @@ Le programme démarre avec les réglages par défaut.</translation>
         <translation>&amp;Détails</translation>
     </message>
     <message>
-        <source>&amp;Close</source>
+        <source>“Create playlists” runs with these same settings right away. If files or folders have changed since this preview was made, the run does what it finds then, which may differ from this list.</source>
+        <translation>« Créer les listes de lecture » s’exécute aussitôt avec exactement ces réglages. Si des fichiers ou des dossiers ont changé depuis cet aperçu, l’exécution fait ce qu’elle trouve alors, ce qui peut différer de cette liste.</translation>
+    </message>
+    <message>
+        <source>&amp;Create playlists</source>
+        <translation>Créer les lis&amp;tes de lecture</translation>
+    </message>
+    <message>
+        <source>C&amp;lose</source>
         <translation>&amp;Fermer</translation>
     </message>
 </context>
@@ -457,6 +505,14 @@ Le programme démarre avec les réglages par défaut.</translation>
     <message>
         <source>Files found: %1</source>
         <translation>Fichiers trouvés : %1</translation>
+    </message>
+    <message>
+        <source>Stopped.</source>
+        <translation>Interrompu.</translation>
+    </message>
+    <message>
+        <source>Finished.</source>
+        <translation>Terminé.</translation>
     </message>
 </context>
 </TS>
