@@ -31,9 +31,8 @@ void checkErrorLogPath(const std::string& path)
     boost::system::error_code ec;
     if (fs::is_directory(path, ec))
         throw UsageError("--error-log '" + path + "' is a folder");
-    fs::path folder = fs::path(path).parent_path();
-    if (folder.empty())
-        folder = ".";
+    const fs::path parent = fs::path(path).parent_path();
+    const fs::path folder = parent.empty() ? fs::path(".") : parent;
     if (!fs::is_directory(folder, ec))
         throw UsageError("--error-log '" + path + "': the folder '" + folder.string() +
                          "' does not exist");

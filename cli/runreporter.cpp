@@ -205,7 +205,9 @@ void RunReporter::eraseProgress()
 {
     if (shown_.empty())
         return;
-    err_.write("\r" + std::string(shown_.size(), ' ') + "\r");
+    std::string erase(shown_.size() + 2, ' ');
+    erase.front() = erase.back() = '\r';
+    err_.write(erase);
     shown_.clear();
 }
 

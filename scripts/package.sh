@@ -10,12 +10,15 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 build=build-package
-# The hardening every Debian package is built with: stack protector, fortified C library calls,
-# position-independent code, and relocations made read-only at start.
+# The flags every Debian package is built with: its optimisation level, and the hardening of
+# stack protector, fortified C library calls, position-independent code and relocations made
+# read-only at start. The Release type adds only NDEBUG, so that Debian's -O2 is the level. Any
+# warning fails the build.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZELVONI_BUILD_TESTS=OFF \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+  -DZELVONI_BUILD_TESTS=OFF -DZELVONI_WERROR=ON \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 mkdir -p "$out"

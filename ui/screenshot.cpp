@@ -65,7 +65,7 @@ int main(int argc, char** argv)
         for (int row = 0; row < rows; ++row) {
             std::string folder = folders[row % 5];
             if (row >= 5)
-                folder += "/" + std::to_string(row);
+                folder.append(1, '/').append(std::to_string(row));
             const std::string name = folder.substr(folder.rfind('/') + 1);
             run.actions.push_back({zelvoni::PlaylistAction::Kind::Write,
                                    "/media/music/" + folder + "/~" + name + ".m3u8", entries, folder});
