@@ -8,6 +8,8 @@ packages=(
   build-essential cmake pkg-config
   libboost-dev libboost-filesystem-dev libboost-program-options-dev
   libtag1-dev
+  # zelvoni-cli's JSON output (header-only)
+  nlohmann-json3-dev
   qt6-base-dev
   # Qt Linguist's tools build the translations; Qt's own translations show its dialogs' texts
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n

@@ -1,5 +1,6 @@
 #include "settings/settingstable.h"
 
+#include "platform/asciicase.h"
 #include "platform/inifile.h"
 #include "settings/inioptionstore.h"
 
@@ -87,6 +88,14 @@ std::string shownValue(const std::string& value)
 }  // namespace
 
 std::span<const PersistedSetting> settingsTable() { return kTable; }
+
+const PersistedSetting* findSetting(std::string_view key)
+{
+    for (const auto& setting : settingsTable())
+        if (platform::equalsIgnoringAsciiCase(setting.key, key))
+            return &setting;
+    return nullptr;
+}
 
 const std::vector<const PersistedSetting*>& settingsSaveOrder()
 {

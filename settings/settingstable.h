@@ -58,6 +58,10 @@ struct PersistedSetting {
 // The settings in load order.
 std::span<const PersistedSetting> settingsTable();
 
+// The row of the setting stored under `key` (compared ignoring ASCII case, as the file does), or
+// null.
+const PersistedSetting* findSetting(std::string_view key);
+
 // The settings in save order, which differs from the load order in the last four keys.
 const std::vector<const PersistedSetting*>& settingsSaveOrder();
 
