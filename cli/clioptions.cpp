@@ -455,9 +455,10 @@ std::string helpText()
            "\n"
            "Writes an M3U playlist for every folder below MUSIC_FOLDER that holds media\n"
            "files. The run starts from the settings saved by the Zelvoni dialog;\n"
-           "MUSIC_FOLDER and the options below override them for this run only. The\n"
-           "settings file is never written. Existing files are never overwritten: a taken\n"
-           "playlist name gets a number.\n"
+           "MUSIC_FOLDER and the options below override them for this run only. A run\n"
+           "never writes a settings file; --write-settings saves the settings of the options\n"
+           "given into the file it names instead of running. Existing files are never\n"
+           "overwritten: a taken playlist name gets a number.\n"
         << visibleOptions()
         << "\n"
            "Write a value that begins with a dash as --option=VALUE, and a MUSIC_FOLDER that\n"
@@ -486,7 +487,8 @@ std::string helpText()
            "  73  some playlists or the error log could not be written\n"
            "  74  the summary could not be written to standard output\n"
            "  75  another run is using the music folder or the playlist folder\n"
-           "  128+N  stopped by signal N (SIGINT 130, SIGTERM 143, SIGHUP 129)\n";
+           "  128+N  stopped by signal N (SIGINT 130, SIGTERM 143, SIGHUP 129); when the\n"
+           "         reader of standard output went away, quietly by SIGPIPE (141)\n";
     // The option table pads wrapped lines with blanks; none should end a line.
     std::string help;
     std::istringstream lines(out.str());

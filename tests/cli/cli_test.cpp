@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <sys/stat.h>
 
@@ -113,6 +114,18 @@ TEST_F(CliRun, PlaylistsThatCannotBeWrittenFailTheRun)
     EXPECT_NE(result.err.find("music.m3u8': File name too long\n"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("sub.m3u8': File name too long\n"), std::string::npos) << result.err;
     EXPECT_TRUE(result.err.ends_with("zelvoni-cli: 2 playlists could not be written\n")) << result.err;
+}
+
+// A custom folder that the run does not use is said to be ignored; the run goes on.
+TEST_F(CliRun, CustomFolderWithoutSaveToCustomIsIgnoredWithAWarning)
+{
+    const auto result =
+        runCli({"--no-settings", "--custom-folder", (dir / "lists").string(), music.string()});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "zelvoni-cli: --custom-folder is ignored (Save to: Source folder); add "
+                          "--save-to custom to save the playlists there\n");
+    EXPECT_TRUE(fs::exists(music / "~music.m3u8"));
+    EXPECT_FALSE(fs::exists(dir / "lists"));
 }
 
 // Odd bytes in arguments reach the file system unchanged: a folder whose name begins with a
@@ -519,6 +532,37 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"quietOnAFullDevice", CliLaunch::Out::DevFull, false, {"--quiet"}, 0, ""},
         StreamCase{"errorClosed", CliLaunch::Out::Captured, true, {}, 0, ""}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Piped into head, the program stops when head has what it wants, as the tools around it do:
+// status 141, nothing on standard error, and each playlist it wrote complete.
+TEST(CliStreams, ReaderThatLeavesEndsTheRunQuietly)
+{
+    TempDir dir;
+    // More action lines than a pipe holds, so that the reader leaves before the run ends.
+    for (int i = 0; i < 3000; ++i)
+        writeFile(dir / "music" / ("folder " + std::to_string(i)) / "a.mp3");
+    const std::string script = "\"$0\" --no-settings -v \"$1\" 2>\"$2\" | head -1 >/dev/null;"
+                               " echo \"${PIPESTATUS[0]}\"";
+    const std::string command = "bash -c '" + script + "' \"$ZELVONI_CLI\" '" +
+                                (dir / "music").string() + "' '" + (dir / "err").string() + "'";
+    FILE* shell = ::popen(command.c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    char status[16] = {};
+    const bool read = std::fgets(status, sizeof status, shell) != nullptr;
+    ::pclose(shell);
+    ASSERT_TRUE(read);
+    EXPECT_STREQ(status, "141\n");
+    EXPECT_EQ(readFile(dir / "err"), "");
+    // "~folder N.m3u8" in the music folder lists "folder N/a.mp3".
+    int complete = 0, playlists = 0;
+    for (const auto& file : filesBelow(dir / "music"))
+        if (file.ends_with(".m3u8")) {
+            ++playlists;
+            const std::string folder = file.substr(1, file.size() - 6);
+            complete += readFile(dir / "music" / file) == kHead + folder + "/a.mp3\r\n";
+        }
+    EXPECT_EQ(complete, playlists);
+}
 
 TEST(CliStreams, HelpThatCannotBeWrittenIsExit74)
 {
