@@ -19,6 +19,8 @@ packages=(
   # the tools the packaging checks run: desktop entry, software-centre description, manual
   # pages, shell completion, and the Debian package with its computed dependencies
   desktop-file-utils appstream man-db bash-completion zsh fish dpkg-dev file
+  # Debian's package checker, and rpmbuild with its checker for the .rpm packages
+  lintian rpm rpmlint
   # at run time: Help and the About dialog's links open through xdg-open
   xdg-utils
   # kills a run half-way through a playlist in the tests
