@@ -339,8 +339,8 @@ CliOptions parseCommandLine(int argc, const char* const argv[])
     options.writeSettings = text(vm, "write-settings");
     // Printing or saving the settings runs nothing: the options of a run have no place there.
     for (const char* instead : {"show-settings", "write-settings"})
-        for (const char* runOption : {"dry-run", "verbose", "quiet", "jobs", "error-log", "json",
-                                      "show-settings"})
+        for (const char* runOption :
+             {"dry-run", "verbose", "quiet", "jobs", "error-log", "json", "show-settings"})
             if (std::string(instead) != runOption)
                 refuseBoth(vm, instead, runOption);
 

@@ -40,7 +40,10 @@ std::string escaped(std::string_view text)
 
 } // namespace
 
-JsonLine::JsonLine(const char* type) { object_["type"] = type; }
+JsonLine::JsonLine(const char* type)
+{
+    object_["type"] = type;
+}
 
 JsonLine& JsonLine::text(const char* name, std::string_view value)
 {
@@ -65,6 +68,9 @@ JsonLine& JsonLine::flag(const char* name, bool value)
     return *this;
 }
 
-std::string JsonLine::line() const { return object_.dump() + "\n"; }
+std::string JsonLine::line() const
+{
+    return object_.dump() + "\n";
+}
 
 } // namespace zelvoni

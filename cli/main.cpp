@@ -91,8 +91,8 @@ class Program {
     OutputChannel err_{STDERR_FILENO, false};
     CliOptions options_;
     JobSettings job_;
-    std::string settingsPath_;                    // the settings file read, "" for none
-    std::string settingsSource_;                  // where the settings come from, in words
+    std::string settingsPath_;                      // the settings file read, "" for none
+    std::string settingsSource_;                    // where the settings come from, in words
     std::vector<SettingsProblem> settingsProblems_; // what the reader passed over in it
 };
 

@@ -103,8 +103,10 @@ void RunReporter::folderNotRead(const std::string& path, const std::string& reas
 {
     std::lock_guard lock(mutex_);
     warning("could not read folder '" + displayText(path) + "': " + displayText(reason),
-            JsonLine("warning").text("kind", "folderNotRead").text("path", path).text("reason",
-                                                                                       reason));
+            JsonLine("warning")
+                .text("kind", "folderNotRead")
+                .text("path", path)
+                .text("reason", reason));
 }
 
 void RunReporter::conversionIssue(const ConversionIssue& entry)

@@ -247,8 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptionCase{{"--settings", "DIR/custom.ini", "MUSIC"},
                       "(custDest is empty): give --custom-folder"},
         BadOptionCase{{"--no-settings", "--json", "--quiet", "MUSIC"}, "--json and --quiet"},
-        BadOptionCase{{"--no-settings", "--show-settings", "--json"},
-                      "--show-settings and --json"},
+        BadOptionCase{{"--no-settings", "--show-settings", "--json"}, "--show-settings and --json"},
         BadOptionCase{{"--no-settings", "--write-settings", "DIR/w.ini", "-n"},
                       "--write-settings and --dry-run"},
         BadOptionCase{{"--no-settings", "--write-settings", "DIR/w.ini", "--show-settings"},
@@ -287,8 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptionCase{{"--settings", "DIR/fifo", "MUSIC"}, "'DIR/fifo'"},
         BadOptionCase{{"--settings", "/dev/zero", "MUSIC"}, "'/dev/zero'"},
         BadOptionCase{{"--settings", "DIR/big.ini", "MUSIC"}, "'DIR/big.ini'"},
-        BadOptionCase{{"--settings", "/proc/self/mem", "MUSIC"},
-                      "'/proc/self/mem'"}));
+        BadOptionCase{{"--settings", "/proc/self/mem", "MUSIC"}, "'/proc/self/mem'"}));
 
 TEST(CliInfo, HelpListsEveryOptionAndValue)
 {
@@ -520,14 +518,22 @@ TEST_P(CliStreams, RunCompletesAndTheStatusSaysWhetherTheSummaryWasWritten)
 INSTANTIATE_TEST_SUITE_P(
     Outputs, CliStreams,
     testing::Values(
-        StreamCase{"full", CliLaunch::Out::DevFull, false, {}, 74,
+        StreamCase{"full",
+                   CliLaunch::Out::DevFull,
+                   false,
+                   {},
+                   74,
                    "zelvoni-cli: could not write to standard output: No space left on device\n"},
-        StreamCase{"closed", CliLaunch::Out::Closed, false, {}, 74,
+        StreamCase{"closed",
+                   CliLaunch::Out::Closed,
+                   false,
+                   {},
+                   74,
                    "zelvoni-cli: could not write to standard output: Bad file descriptor\n"},
         // as tools end when their reader went away: quietly, by SIGPIPE (status 141 in a shell)
         StreamCase{"nobodyReads", CliLaunch::Out::BrokenPipe, false, {}, -1, "", SIGPIPE},
-        StreamCase{"nobodyReadsJson", CliLaunch::Out::BrokenPipe, false, {"--json"}, -1, "",
-                   SIGPIPE},
+        StreamCase{
+            "nobodyReadsJson", CliLaunch::Out::BrokenPipe, false, {"--json"}, -1, "", SIGPIPE},
         StreamCase{"quietWritesNothing", CliLaunch::Out::Captured, false, {"-q"}, 0, ""},
         StreamCase{"quietOnAFullDevice", CliLaunch::Out::DevFull, false, {"--quiet"}, 0, ""},
         StreamCase{"errorClosed", CliLaunch::Out::Captured, true, {}, 0, ""}),

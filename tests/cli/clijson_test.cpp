@@ -77,12 +77,13 @@ TEST_F(CliJson, DryRunAndRealRunListEveryActionAndTheSummary)
     const auto didLines = jsonLines(did.out);
     const std::string m = music.string();
     const std::multiset<std::string> expected{
-        "delete " + m + "/~music.m3u8",         "delete " + m + "/~Rock.m3u8",
-        "delete " + m + "/~Live.m3u8",          "write " + m + "/~music.m3u8 (1)",
-        "write " + m + "/~Rock.m3u8 (1)",       "write " + m + "/~Live.m3u8 (1)"};
+        "delete " + m + "/~music.m3u8",   "delete " + m + "/~Rock.m3u8",
+        "delete " + m + "/~Live.m3u8",    "write " + m + "/~music.m3u8 (1)",
+        "write " + m + "/~Rock.m3u8 (1)", "write " + m + "/~Live.m3u8 (1)"};
     EXPECT_EQ(actions(wouldLines), expected);
     EXPECT_EQ(actions(didLines), expected);
-    for (const auto& [lines, dryRun] : {std::pair{&wouldLines, true}, std::pair{&didLines, false}}) {
+    for (const auto& [lines, dryRun] :
+         {std::pair{&wouldLines, true}, std::pair{&didLines, false}}) {
         ASSERT_FALSE(lines->empty());
         for (const auto& line : *lines)
             EXPECT_EQ(line["dryRun"], dryRun) << line;

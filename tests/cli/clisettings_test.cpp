@@ -84,21 +84,24 @@ TEST_F(CliSettings, ShowSettingsListsEveryKeyWithItsMeaning)
     const auto result = runCli({"--settings", ini.string(), "--show-settings", "--format", "acp"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, "# settings file " + ini.string() + "\n"
-                          "srcDir=" + saved.string() + "  # Source folder\n"
-                          "destType=1  # Save to: Individual folders\n"
-                          "custDest=  # Custom save folder\n"
-                          "prefix=pre_  # Prefix\n"
-                          "exts=ogg  # Extensions\n"
-                          "recurse=0  # For each folder include subfolder files: off\n"
-                          "delPrev=0  # Delete previously created playlists: off\n"
-                          "plFormat=1  # Format: M3U (ACP)\n"
-                          "nameFormat=2  # Name: Folder - Parent\n"
-                          "nameSep=\" + \"  # Separator\n"
-                          "sort1=1  # File order (primary): File: name\n"
-                          "sortRev1=1  # Reverse (primary): on\n"
-                          "sort2=0  # File order (secondary): None\n"
-                          "sortRev2=0  # Reverse (secondary): off\n");
+    EXPECT_EQ(result.out, "# settings file " + ini.string() +
+                              "\n"
+                              "srcDir=" +
+                              saved.string() +
+                              "  # Source folder\n"
+                              "destType=1  # Save to: Individual folders\n"
+                              "custDest=  # Custom save folder\n"
+                              "prefix=pre_  # Prefix\n"
+                              "exts=ogg  # Extensions\n"
+                              "recurse=0  # For each folder include subfolder files: off\n"
+                              "delPrev=0  # Delete previously created playlists: off\n"
+                              "plFormat=1  # Format: M3U (ACP)\n"
+                              "nameFormat=2  # Name: Folder - Parent\n"
+                              "nameSep=\" + \"  # Separator\n"
+                              "sort1=1  # File order (primary): File: name\n"
+                              "sortRev1=1  # Reverse (primary): on\n"
+                              "sort2=0  # File order (secondary): None\n"
+                              "sortRev2=0  # Reverse (secondary): off\n");
     EXPECT_EQ(readFile(ini), iniBytes);
     EXPECT_EQ(test::filesBelow(saved).size(), 3u);
 }
@@ -108,9 +111,11 @@ TEST_F(CliSettings, ShowSettingsListsEveryKeyWithItsMeaning)
 TEST_F(CliSettings, WrittenSettingsGiveTheRunOfTheOptions)
 {
     const std::vector<std::string> options{
-        "--save-to", "individual", "--prefix", "", "--extensions", "ogg mp3", "--format",
-        "latin1",    "--name",     "folder-parent", "--separator", " + ", "--order",
-        "name:reverse", "--then", "size", "--recurse", "--delete-previous", given.string()};
+        "--save-to",    "individual",        "--prefix",    "",
+        "--extensions", "ogg mp3",           "--format",    "latin1",
+        "--name",       "folder-parent",     "--separator", " + ",
+        "--order",      "name:reverse",      "--then",      "size",
+        "--recurse",    "--delete-previous", given.string()};
     const fs::path written = dir / "etc" / "nas.ini";
     std::vector<std::string> write{"--no-settings", "--write-settings", written.string()};
     write.insert(write.end(), options.begin(), options.end());
@@ -155,10 +160,10 @@ TEST_F(CliSettings, ValuesThatAreReplacedOrNeverReadAreSaidOnce)
     const auto result = runCli({"--settings", ini.string(), "--order", "size"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     const std::string at = "zelvoni-cli: " + ini.string() + ": ";
-    EXPECT_EQ(result.err, at + "destType=7 is out of range 0\u20132; using 0\n" +
-                              at + "prefix=g_ is under [General], not under []; using ~\n" +
-                              at + "recurse=yes is not a number; using 0\n" +
-                              at + "plFormat=99 is out of range 0\u20134; using 3\n");
+    EXPECT_EQ(result.err, at + "destType=7 is out of range 0\u20132; using 0\n" + at +
+                              "prefix=g_ is under [General], not under []; using ~\n" + at +
+                              "recurse=yes is not a number; using 0\n" + at +
+                              "plFormat=99 is out of range 0\u20134; using 3\n");
     EXPECT_EQ(readFile(saved / "~Album.m3u8"), kHead + "Album/1.ogg\r\nAlbum/2.ogg\r\n");
 }
 

@@ -82,8 +82,8 @@ TEST(ReplaceFile, NewFileThatCannotKeepTheOwnerLosesTheSetIdBits)
     const pid_t child = ::fork();
     if (child == 0) {
         constexpr unsigned nobody = 65534;
-        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 &&
-                             ::setuid(nobody) == 0;
+        const bool dropped =
+            ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
         ::_exit(!dropped ? 2 : replaceFile(file, "new") ? 1 : 0);
     }
     int status = 0;

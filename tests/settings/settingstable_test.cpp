@@ -203,7 +203,8 @@ TEST(SettingsTable, CheckFindsValuesOutOfRangeAndKeysOutsideTheSection)
         {"[General]\nPLFORMAT=9\nplFormat=2\nnameSep=+\n[Other]\nplFormat=1\n",
          {"plFormat=9 is under [General], not under []; using 3",
           "nameSep=+ is under [General], not under []; using \" - \""}},
-        {"prefix=x\n[]\n", {"prefix=x stands above the first section header, not under []; using ~"}},
+        {"prefix=x\n[]\n",
+         {"prefix=x stands above the first section header, not under []; using ~"}},
         {"[]\nprefix=\n[other]\n[]\ndestType=1\n",
          {"destType=1 is in a second [] section, which is not read; using 0"}},
         // what the reader takes as it is
