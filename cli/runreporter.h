@@ -47,7 +47,8 @@ class RunReporter : public RunObserver {
     RunReporter(OutputChannel& out, OutputChannel& err, const ReportOptions& options,
                 Clock clock = std::chrono::steady_clock::now);
 
-    // Called once, from the thread that wrote, when standard output's reader went away (EPIPE).
+    // Called once, from the thread that wrote and with the reporter's lock held (so it must not
+    // call the reporter), when standard output's reader went away (EPIPE).
     // From then on the reporter writes nothing more on standard error either: the program is
     // to end as quietly as a broken pipe ends other tools.
     void onOutputClosed(std::function<void()> callback) { onOutputClosed_ = std::move(callback); }
