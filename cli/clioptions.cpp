@@ -6,6 +6,7 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/program_options.hpp>
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <vector>
@@ -145,8 +146,17 @@ po::options_description otherOptions()
         ("error-log", po::value<std::string>()->value_name("FILE"),
          ("when some entries did not convert exactly to the playlist encoding, "
           "write the list of them to FILE (replacing it)"))
+        ("json",
+         ("write JSON Lines on standard output: an object for every playlist deleted or "
+          "written, every warning and the summary (see zelvoni-cli(1))"))
+        ("show-settings",
+         ("print the settings the run would use, one \"key=value  # meaning\" a line, "
+          "and exit"))
+        ("write-settings", po::value<std::string>()->value_name("FILE"),
+         ("save the settings the run would use into FILE, in the settings file's form "
+          "(see zelvoni.ini(5)), and exit without running"))
         ("help,h", "print this help and exit")
-        ("version", "print the version and exit");
+        ("version,V", "print the version and exit");
     // clang-format on
     return options;
 }
@@ -296,6 +306,12 @@ CliOptions parseCommandLine(int argc, const char* const argv[])
                       .style(style)
                       .run(),
                   vm);
+    } catch (const po::unknown_option& e) {
+        std::string message = withPercentSigns(e.what());
+        if (const std::string near = nearestOption(withPercentSigns(e.get_option_name()));
+            !near.empty())
+            message += "; did you mean " + near + "?";
+        throw UsageError(message);
     } catch (const po::error& e) {
         throw UsageError(withPercentSigns(e.what()));
     }
@@ -317,6 +333,16 @@ CliOptions parseCommandLine(int argc, const char* const argv[])
     refuseBoth(vm, "quiet", "verbose");
     if (auto jobs = text(vm, "jobs"))
         options.jobs = parseJobs(*jobs);
+    options.json = vm.count("json") > 0;
+    refuseBoth(vm, "json", "quiet");
+    options.showSettings = vm.count("show-settings") > 0;
+    options.writeSettings = text(vm, "write-settings");
+    // Printing or saving the settings runs nothing: the options of a run have no place there.
+    for (const char* instead : {"show-settings", "write-settings"})
+        for (const char* runOption :
+             {"dry-run", "verbose", "quiet", "jobs", "error-log", "json", "show-settings"})
+            if (std::string(instead) != runOption)
+                refuseBoth(vm, instead, runOption);
 
     if (vm.count("music-folder")) {
         const auto& folders = vm["music-folder"].as<std::vector<std::string>>();
@@ -343,6 +369,57 @@ CliOptions parseCommandLine(int argc, const char* const argv[])
     if (auto then = text(vm, "then"))
         options.then = parseOrder("then", *then);
     return options;
+}
+
+namespace {
+
+// How many single-character edits (insert, delete, replace, swap of neighbours) make `a` into `b`.
+std::size_t editDistance(const std::string& a, const std::string& b)
+{
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+} // namespace
+
+std::string nearestOption(const std::string& typed)
+{
+    // The name without its dashes and value: "-verbose", "--verbos=1" and "--verbos" all ask
+    // for a long option.
+    std::string name = typed.substr(0, typed.find('='));
+    name.erase(0, name.find_first_not_of('-'));
+    if (name.size() < 2)
+        return {};
+    std::vector<std::string> prefixed;
+    std::string nearest;
+    std::size_t best = std::string::npos;
+    const po::options_description known = visibleOptions();
+    for (const auto& option : known.options()) {
+        const std::string& longName = option->long_name();
+        if (longName.rfind(name, 0) == 0)
+            prefixed.push_back(longName);
+        const std::size_t distance = editDistance(name, longName);
+        if (distance < best) {
+            best = distance;
+            nearest = longName;
+        }
+    }
+    // An abbreviation of one option only; else a slip of a key or two, fewer in a short name.
+    if (prefixed.size() == 1 && name.size() >= 3)
+        return "--" + prefixed.front();
+    const std::size_t allowed = name.size() <= 4 ? 1 : 2;
+    return best <= allowed ? "--" + nearest : std::string();
 }
 
 void applyOptions(const CliOptions& o, Settings& s)
@@ -378,9 +455,10 @@ std::string helpText()
            "\n"
            "Writes an M3U playlist for every folder below MUSIC_FOLDER that holds media\n"
            "files. The run starts from the settings saved by the Zelvoni dialog;\n"
-           "MUSIC_FOLDER and the options below override them for this run only. The\n"
-           "settings file is never written. Existing files are never overwritten: a taken\n"
-           "playlist name gets a number.\n"
+           "MUSIC_FOLDER and the options below override them for this run only. A run\n"
+           "never writes a settings file; --write-settings saves the settings of the options\n"
+           "given into the file it names instead of running. Existing files are never\n"
+           "overwritten: a taken playlist name gets a number.\n"
         << visibleOptions()
         << "\n"
            "Write a value that begins with a dash as --option=VALUE, and a MUSIC_FOLDER that\n"
@@ -409,7 +487,8 @@ std::string helpText()
            "  73  some playlists or the error log could not be written\n"
            "  74  the summary could not be written to standard output\n"
            "  75  another run is using the music folder or the playlist folder\n"
-           "  128+N  stopped by signal N (SIGINT 130, SIGTERM 143, SIGHUP 129)\n";
+           "  128+N  stopped by signal N (SIGINT 130, SIGTERM 143, SIGHUP 129); when the\n"
+           "         reader of standard output went away, quietly by SIGPIPE (141)\n";
     // The option table pads wrapped lines with blanks; none should end a line.
     std::string help;
     std::istringstream lines(out.str());

@@ -28,9 +28,12 @@ struct CliOptions {
     bool help = false;
     bool version = false;
 
-    std::optional<std::string> settingsFile; // --settings FILE
-    bool noSettings = false;                 // --no-settings
-    std::optional<std::string> errorLog;     // --error-log FILE
+    std::optional<std::string> settingsFile;  // --settings FILE
+    bool noSettings = false;                  // --no-settings
+    std::optional<std::string> errorLog;      // --error-log FILE
+    std::optional<std::string> writeSettings; // --write-settings FILE: save, do not run
+    bool showSettings = false;                // --show-settings: print, do not run
+    bool json = false;                        // --json: JSON Lines on standard output
 
     bool dryRun = false;           // -n, --dry-run
     bool verbose = false;          // -v, --verbose
@@ -51,11 +54,17 @@ struct CliOptions {
     std::optional<OrderOption> then;  // sort2, sortRev2
 };
 
-// Parses the arguments after the program name. Throws UsageError for a bad command line.
+// Parses the arguments after the program name. Throws UsageError for a bad command line; an
+// option it does not know is named with the nearest one it knows, where one is near.
+
 CliOptions parseCommandLine(int argc, const char* const argv[]);
 
 // Puts every option that was given over the corresponding setting.
 void applyOptions(const CliOptions& options, Settings& settings);
+
+// The option nearest to `typed` (an unknown option as given, "--fromat" or "--fromat=x"), as
+// "--format", or "" when none is near enough to be meant.
+std::string nearestOption(const std::string& typed);
 
 // The most threads --jobs accepts.
 constexpr unsigned kMaxJobs = 1024;
@@ -63,7 +72,7 @@ constexpr unsigned kMaxJobs = 1024;
 // The text of --help: usage, every option with its values, and the exit statuses.
 std::string helpText();
 
-// The text of --version: "zelvoni-cli" and the program's version.
+// The text of --version (-V): "zelvoni-cli" and the program's version.
 std::string versionText();
 
 } // namespace zelvoni

@@ -1,5 +1,6 @@
 // zelvoni-cli: one generation run with the dialog's saved settings, overridden by options.
 #include "cli/clioptions.h"
+#include "cli/displaytext.h"
 #include "cli/exitstatus.h"
 #include "cli/outputchannel.h"
 #include "cli/refusaltext.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <exception>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -31,9 +33,8 @@ void checkErrorLogPath(const std::string& path)
     boost::system::error_code ec;
     if (fs::is_directory(path, ec))
         throw UsageError("--error-log '" + path + "' is a folder");
-    fs::path folder = fs::path(path).parent_path();
-    if (folder.empty())
-        folder = ".";
+    const fs::path parent = fs::path(path).parent_path();
+    const fs::path folder = parent.empty() ? fs::path(".") : parent;
     if (!fs::is_directory(folder, ec))
         throw UsageError("--error-log '" + path + "': the folder '" + folder.string() +
                          "' does not exist");
@@ -75,7 +76,12 @@ class Program {
     int finishRun(RunReporter& reporter, JobStatus status, const JobStats& stats,
                   const std::vector<ConversionIssue>& issues);
     void saveErrorLog(RunReporter& reporter, const std::vector<ConversionIssue>& issues,
-                      bool& failed);
+                      bool& failed, std::optional<std::string>& written);
+    // The saved settings the run starts from (the defaults with --no-settings), and what is
+    // to be said of them.
+    void readSettings(Settings& saved);
+    // Refuses a run or a settings file that saves playlists to a custom folder naming none.
+    void checkCustomFolder(const Settings& settings) const;
     // The channel of standard output or standard error when `path` names it, else null.
     OutputChannel* standardStream(const std::string& path);
     // True when standard output took everything; otherwise says so on standard error.
@@ -85,6 +91,9 @@ class Program {
     OutputChannel err_{STDERR_FILENO, false};
     CliOptions options_;
     JobSettings job_;
+    std::string settingsPath_;                      // the settings file read, "" for none
+    std::string settingsSource_;                    // where the settings come from, in words
+    std::vector<SettingsProblem> settingsProblems_; // what the reader passed over in it
 };
 
 OutputChannel* Program::standardStream(const std::string& path)
@@ -108,6 +117,13 @@ bool Program::outputWritten(RunReporter* reporter)
 {
     if (reporter ? reporter->flushOutput() : (out_.flush(), !out_.failed()))
         return true;
+    // A reader that went away is no error to report: the program ends as quietly as SIGPIPE
+    // would end it (the run, if any, ends so in run()).
+    if (out_.error() == EPIPE) {
+        if (!reporter)
+            endBySignal(SIGPIPE);
+        return false;
+    }
     const std::string text = "could not write to standard output: " + out_.errorText();
     if (reporter)
         reporter->message(text);
@@ -118,12 +134,14 @@ bool Program::outputWritten(RunReporter* reporter)
 
 int Program::run(int argc, char* argv[])
 {
-    // A reader of standard output that went away is a failed write (74), not the end of a run
-    // that is changing files; a file-size limit is a failed playlist, not the end of the run.
+    // A reader of standard output that went away is seen as a failed write (EPIPE), not as the
+    // end of a run that is changing files: the run then stops as after an interrupt and the
+    // program ends by SIGPIPE. A file-size limit is a failed playlist, not the end of the run.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 
-    Settings settings;
+    Settings saved;    // what the settings file holds, or the defaults
+    Settings settings; // with the options over it
     try {
         options_ = parseCommandLine(argc, argv);
         if (options_.help || options_.version) {
@@ -132,13 +150,37 @@ int Program::run(int argc, char* argv[])
         }
         if (options_.errorLog)
             checkErrorLogPath(*options_.errorLog);
-        if (!options_.noSettings)
-            settings = options_.settingsFile ? readSavedSettings(*options_.settingsFile, true)
-                                             : readSavedSettings(iniFilePath(), false);
+        readSettings(saved);
+        settings = saved;
+        applyOptions(options_, settings);
+        if (!options_.showSettings)
+            checkCustomFolder(settings);
     } catch (const UsageError& e) {
         return usageError(e.what());
     }
-    applyOptions(options_, settings);
+    // Said of the file once per key, unless an option takes the place of its value.
+    for (const auto& problem : settingsProblems_)
+        if (sameSetting(*problem.setting, saved, settings))
+            err_.write("zelvoni-cli: " + displayText(settingsPath_) + ": " +
+                       displayText(describeProblem(problem, settings)) + "\n");
+
+    if (options_.showSettings) {
+        out_.write(settingsListing(settings, settingsSource_));
+        return outputWritten(nullptr) ? 0 : kExitOutputFailed;
+    }
+    if (options_.writeSettings) {
+        std::string error;
+        if (saveSettingsFile(*options_.writeSettings, settings, &error))
+            return 0;
+        err_.write("zelvoni-cli: could not write the settings file '" +
+                   displayText(*options_.writeSettings) + "': " + error + "\n");
+        return kExitCannotWrite;
+    }
+    if (options_.custDest && settings.destType != static_cast<int>(DestinationType::CustomFolder))
+        err_.write("zelvoni-cli: --custom-folder is ignored (" +
+                   settingMeaning(*findSetting("destType"), settings) +
+                   "); add --save-to custom to save the playlists there\n");
+
     job_ = toJobSettings(settings);
     if (options_.jobs)
         job_.threads = *options_.jobs;
@@ -147,11 +189,13 @@ int Program::run(int argc, char* argv[])
     report.verbose = options_.verbose;
     report.dryRun = options_.dryRun;
     report.quiet = options_.quiet;
+    report.json = options_.json;
     report.progress = err_.isTerminal() && !options_.quiet;
     report.width = 0; // asked of the terminal at every update, so a resized window is followed
     RunReporter reporter(out_, err_, report);
 
     std::stop_source stop;
+    reporter.onOutputClosed([stop]() mutable { stop.request_stop(); });
     SignalStop signals(stop, [&reporter](int signal) {
         reporter.message(std::string("interrupted by ") + signalName(signal) +
                          "; stopping the run (interrupt again to end at once)");
@@ -171,7 +215,7 @@ int Program::run(int argc, char* argv[])
         // The job reports what it foresees as a status; anything else (memory running out, a
         // file-system error it does not handle) still ends the run with a message, not a crash.
         reporter.finish();
-        reporter.message(std::string("the run stopped: ") + e.what());
+        reporter.error(kExitInternal, std::string("the run stopped: ") + e.what());
         signals.finish();
         return kExitInternal;
     }
@@ -179,16 +223,46 @@ int Program::run(int argc, char* argv[])
 
     int exitStatus = 0;
     if (status != JobStatus::Ok && status != JobStatus::Stopped) {
-        reporter.message(refusalText(status, job_, failure));
         RunOutcome outcome;
         outcome.status = status;
         exitStatus = exitStatusFor(outcome);
+        reporter.error(exitStatus, refusalText(status, job_, failure));
+        reporter.flushOutput();
     } else {
         exitStatus = finishRun(reporter, status, stats, issues);
     }
-    // Ends the process by the signal that stopped the run, if one did.
+    // Ends the process by the signal that stopped the run, if one did, and else by SIGPIPE when
+    // the run stopped because nobody read its output any more.
     signals.finish();
+    if (reporter.outputClosed())
+        endBySignal(SIGPIPE);
     return exitStatus;
+}
+
+void Program::readSettings(Settings& saved)
+{
+    if (options_.noSettings) {
+        settingsSource_ = "no settings file (--no-settings): every setting starts at its default";
+        return;
+    }
+    settingsPath_ = options_.settingsFile ? *options_.settingsFile : iniFilePath();
+    SettingsFile file = readSavedSettings(settingsPath_, options_.settingsFile.has_value());
+    saved = file.settings;
+    settingsProblems_ = std::move(file.problems);
+    settingsSource_ = "settings file " + displayText(settingsPath_);
+    if (file.state == SettingsFile::Missing)
+        settingsSource_ += " (not there: every setting starts at its default)";
+}
+
+void Program::checkCustomFolder(const Settings& settings) const
+{
+    if (settings.destType != static_cast<int>(DestinationType::CustomFolder) ||
+        !settings.custDest.empty())
+        return;
+    if (options_.destType)
+        throw UsageError("--save-to custom needs a playlist folder: give --custom-folder DIR");
+    throw UsageError("the settings save playlists to a custom folder (destType=2) but name none "
+                     "(custDest is empty): give --custom-folder DIR or --save-to");
 }
 
 int Program::finishRun(RunReporter& reporter, JobStatus status, const JobStats& stats,
@@ -197,9 +271,16 @@ int Program::finishRun(RunReporter& reporter, JobStatus status, const JobStats& 
     RunOutcome outcome;
     outcome.status = status;
     outcome.stats = stats;
-    reporter.outputLine(summaryText(stats, status == JobStatus::Stopped));
+    RunSummary summary;
+    summary.stats = stats;
+    summary.stopped = status == JobStatus::Stopped;
+    summary.conversionIssues = static_cast<std::int64_t>(issues.size());
+    // The text summary comes first and the messages after it; the JSON summary, which names
+    // the error log, last.
+    if (!options_.json)
+        reporter.summary(summary);
     if (!issues.empty())
-        saveErrorLog(reporter, issues, outcome.errorLogFailed);
+        saveErrorLog(reporter, issues, outcome.errorLogFailed, summary.errorLog);
     // The job counts a run whose playlists could not all be written as done; a script must not
     // take that for success.
     if (stats.playlistsFailed > 0)
@@ -208,14 +289,16 @@ int Program::finishRun(RunReporter& reporter, JobStatus status, const JobStats& 
     if (stats.foldersUnread > 0)
         reporter.message(counted(stats.foldersUnread, "folder", "folders") +
                          " could not be read");
-    if (options_.dryRun)
+    if (options_.json)
+        reporter.summary(summary);
+    else if (options_.dryRun)
         reporter.outputLine("Dry run: nothing was changed.");
     outcome.outputFailed = !outputWritten(&reporter);
     return exitStatusFor(outcome);
 }
 
 void Program::saveErrorLog(RunReporter& reporter, const std::vector<ConversionIssue>& issues,
-                           bool& failed)
+                           bool& failed, std::optional<std::string>& written)
 {
     const std::string what = counted(static_cast<std::int64_t>(issues.size()), "entry", "entries") +
                              " could not be properly converted to the requested playlist encoding";
@@ -237,15 +320,17 @@ void Program::saveErrorLog(RunReporter& reporter, const std::vector<ConversionIs
         reporter.writeRaw(*stream, text.str());
         if (!stream->failed()) {
             reporter.message(what + "; the list is in " + log);
+            written = log;
             return;
         }
         error = stream->errorText();
     } else if (saveErrorLogFile(log, issues, &error)) {
         reporter.message(what + "; the list is in " + log);
+        written = log;
         return;
     }
     reporter.message(what + ".");
-    reporter.message("could not write the error log '" + log + "': " + error);
+    reporter.errorLogNotWritten(log, error);
     failed = true;
 }
 

@@ -24,6 +24,8 @@ class OutputChannel {
 
     // True once a write failed; from then on the channel writes nothing more.
     bool failed() const { return error_ != 0; }
+    // The errno value of the first failure, or 0.
+    int error() const { return error_; }
     // The system's reason for the first failure ("No space left on device"), or "".
     std::string errorText() const;
     // True when the descriptor is a terminal.

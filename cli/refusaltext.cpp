@@ -16,7 +16,10 @@ namespace {
 
 std::string quoted(const std::string& path)
 {
-    return "'" + displayText(path) + "'";
+    std::string text(1, '\'');
+    text += displayText(path);
+    text += '\'';
+    return text;
 }
 
 std::string withReason(std::string text, const std::string& reason)
@@ -47,9 +50,8 @@ std::string folderCreationProblem(const std::string& folder)
     if (errno != ENOENT)
         return std::strerror(errno);
     // Missing: only the folder itself is created, so its parent decides.
-    std::string parent = boost::filesystem::path(folder).parent_path().string();
-    if (parent.empty())
-        parent = ".";
+    const boost::filesystem::path parentPath = boost::filesystem::path(folder).parent_path();
+    const std::string parent = parentPath.empty() ? std::string(1, '.') : parentPath.string();
     if (::stat(parent.c_str(), &status) != 0)
         return std::strerror(errno);
     if (!S_ISDIR(status.st_mode))

@@ -1,7 +1,9 @@
 #include "cli/runreporter.h"
 
 #include "cli/displaytext.h"
+#include "engine/job.h"
 
+#include <cerrno>
 #include <sys/ioctl.h>
 
 namespace zelvoni {
@@ -64,39 +66,96 @@ void RunReporter::playlistDeleted(const std::string& path)
     if (!showsActions())
         return; // nothing to say: the line is not even formed
     std::lock_guard lock(mutex_);
-    action((options_.dryRun ? "would delete " : "deleted ") + displayText(path));
+    action((options_.dryRun ? "would delete " : "deleted ") + displayText(path),
+           JsonLine("delete").text("path", path).flag("dryRun", options_.dryRun));
 }
 
-void RunReporter::playlistWritten(const std::string& path, const std::string& /*folder*/,
+void RunReporter::playlistWritten(const std::string& path, const std::string& folder,
                                   std::int64_t entries)
 {
     if (!showsActions())
         return;
     std::lock_guard lock(mutex_);
     action((options_.dryRun ? "would write " : "wrote ") + displayText(path) + " (" +
-           counted(entries, "entry", "entries") + ")");
+               counted(entries, "entry", "entries") + ")",
+           JsonLine("write")
+               .text("path", path)
+               .text("folder", folder)
+               .number("entries", entries)
+               .flag("dryRun", options_.dryRun));
 }
 
-void RunReporter::playlistNotWritten(const std::string& path, const std::string& /*folder*/,
+void RunReporter::playlistNotWritten(const std::string& path, const std::string& folder,
                                      const std::string& reason)
 {
     std::lock_guard lock(mutex_);
     warning((options_.dryRun ? "playlist '" + displayText(path) + "' would not be written: "
                              : "could not write playlist '" + displayText(path) + "': ") +
-            displayText(reason));
+                displayText(reason),
+            JsonLine("warning")
+                .text("kind", "playlistNotWritten")
+                .text("path", path)
+                .text("folder", folder)
+                .text("reason", reason));
 }
 
 void RunReporter::folderNotRead(const std::string& path, const std::string& reason)
 {
     std::lock_guard lock(mutex_);
-    warning("could not read folder '" + displayText(path) + "': " + displayText(reason));
+    warning("could not read folder '" + displayText(path) + "': " + displayText(reason),
+            JsonLine("warning")
+                .text("kind", "folderNotRead")
+                .text("path", path)
+                .text("reason", reason));
 }
 
 void RunReporter::conversionIssue(const ConversionIssue& entry)
 {
     std::lock_guard lock(mutex_);
     warning("entry not exactly representable in the playlist encoding: '" + displayText(entry) +
-            "'");
+                "'",
+            JsonLine("warning").text("kind", "conversion").text("entry", entry));
+}
+
+void RunReporter::summary(const RunSummary& run)
+{
+    std::lock_guard lock(mutex_);
+    if (!options_.json) {
+        if (!options_.quiet)
+            writeOutLine(summaryText(run.stats, run.stopped));
+        return;
+    }
+    JsonLine json("summary");
+    json.flag("dryRun", options_.dryRun)
+        .flag("stopped", run.stopped)
+        .number("filesFound", run.stats.filesFound)
+        .number("playlistsCreated", run.stats.playlistsCreated)
+        .number("playlistsDeleted", run.stats.playlistsDeleted)
+        .number("playlistsNotWritten", run.stats.playlistsFailed)
+        .number("foldersNotRead", run.stats.foldersUnread)
+        .number("conversionIssues", run.conversionIssues);
+    if (run.errorLog)
+        json.text("errorLog", *run.errorLog);
+    writeJson(json);
+}
+
+void RunReporter::error(int exitStatus, const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    writeErrLine("zelvoni-cli: " + text);
+    if (options_.json)
+        writeJson(JsonLine("error").number("exitStatus", exitStatus).text("message", text));
+}
+
+void RunReporter::errorLogNotWritten(const std::string& path, const std::string& reason)
+{
+    std::lock_guard lock(mutex_);
+    writeErrLine("zelvoni-cli: could not write the error log '" + path + "': " + reason);
+    if (options_.json)
+        writeJson(JsonLine("warning")
+                      .text("kind", "errorLogNotWritten")
+                      .text("path", path)
+                      .text("reason", reason));
 }
 
 void RunReporter::message(const std::string& text)
@@ -108,7 +167,7 @@ void RunReporter::message(const std::string& text)
 void RunReporter::outputLine(const std::string& text)
 {
     std::lock_guard lock(mutex_);
-    if (!options_.quiet)
+    if (!options_.quiet && !options_.json)
         writeOutLine(text);
 }
 
@@ -116,15 +175,30 @@ void RunReporter::writeRaw(OutputChannel& channel, const std::string& text)
 {
     std::lock_guard lock(mutex_);
     out_.flush();
+    checkOutput();
+    if (&channel == &err_ && outputClosed_)
+        return;
     channel.write(text);
     channel.flush();
+    checkOutput();
 }
 
 bool RunReporter::flushOutput()
 {
     std::lock_guard lock(mutex_);
     out_.flush();
+    checkOutput();
     return !out_.failed();
+}
+
+void RunReporter::checkOutput()
+{
+    if (outputClosed_ || out_.error() != EPIPE)
+        return;
+    outputClosed_ = true;
+    eraseProgress();
+    if (onOutputClosed_)
+        onOutputClosed_();
 }
 
 void RunReporter::finish()
@@ -137,14 +211,19 @@ void RunReporter::finish()
                      " more; --verbose lists all");
 }
 
-void RunReporter::action(const std::string& text)
+void RunReporter::action(const std::string& text, const JsonLine& json)
 {
-    if (showsActions())
+    if (options_.json)
+        writeJson(json);
+    else if (showsActions())
         writeOutLine(text);
 }
 
-void RunReporter::warning(const std::string& text)
+void RunReporter::warning(const std::string& text, const JsonLine& json)
 {
+    // The JSON output lists every warning; standard error only the first ones without verbose.
+    if (options_.json)
+        writeJson(json);
     if (!options_.verbose && warnings_ >= kListedWarnings) {
         ++unlisted_;
         return;
@@ -158,6 +237,9 @@ void RunReporter::writeErrLine(const std::string& line)
     // Whatever standard output holds comes first, so that both streams read in the run's order
     // when they go to the same place.
     out_.flush();
+    checkOutput();
+    if (outputClosed_)
+        return;
     const std::string shown = shown_;
     eraseProgress();
     err_.write(line + "\n");
@@ -175,13 +257,21 @@ void RunReporter::writeOutLine(const std::string& line)
     out_.write(line + "\n");
     if (out_.isTerminal())
         out_.flush();
+    checkOutput();
     if (sameScreen)
         drawProgress(true);
 }
 
+void RunReporter::writeJson(const JsonLine& json)
+{
+    std::string line = json.line();
+    line.pop_back(); // the line end, which writeOutLine adds
+    writeOutLine(line);
+}
+
 void RunReporter::drawProgress(bool force)
 {
-    if (!options_.progress || finished_)
+    if (!options_.progress || finished_ || outputClosed_)
         return;
     const auto now = clock_();
     if (!force && drawnOnce_ && now - lastDraw_ < kProgressInterval)
@@ -205,7 +295,9 @@ void RunReporter::eraseProgress()
 {
     if (shown_.empty())
         return;
-    err_.write("\r" + std::string(shown_.size(), ' ') + "\r");
+    std::string erase(shown_.size() + 2, ' ');
+    erase.front() = erase.back() = '\r';
+    err_.write(erase);
     shown_.clear();
 }
 

@@ -20,8 +20,9 @@ bool ignoredAtStart(int signal)
     return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-// Ends the process by `signal`'s default action, from whichever thread calls it.
-[[noreturn]] void dieBy(int signal)
+} // namespace
+
+[[noreturn]] void endBySignal(int signal)
 {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
@@ -36,8 +37,6 @@ bool ignoredAtStart(int signal)
     // Not reached; should the signal somehow not end the process, end it with its status.
     ::_exit(128 + signal);
 }
-
-} // namespace
 
 SignalStop::SignalStop(std::stop_source stop, std::function<void(int)> onFirst)
     : stop_(std::move(stop)), onFirst_(std::move(onFirst))
@@ -87,7 +86,7 @@ void SignalStop::take()
             if (onFirst_)
                 onFirst_(signal);
         } else {
-            dieBy(signal); // asked twice: stop now
+            endBySignal(signal); // asked twice: stop now
         }
     }
 }
@@ -100,7 +99,7 @@ void SignalStop::finish()
     [[maybe_unused]] const auto w = ::write(wakeWrite_.get(), "x", 1);
     thread_.join();
     if (const int signal = signal_.load())
-        dieBy(signal);
+        endBySignal(signal);
     restore();
 }
 

@@ -10,6 +10,10 @@
 
 namespace zelvoni {
 
+// Ends the process by `signal`'s default action, from whichever thread calls it, as if the
+// signal had arrived with its default handling: the parent sees the process ended by it.
+[[noreturn]] void endBySignal(int signal);
+
 // While a SignalStop lives, the three signals are blocked in every thread and taken by a thread
 // of its own (no handler runs inside the run's code). The first one requests a stop through the
 // stop source and calls `onFirst` on that thread; a second one ends the process at once by its

@@ -257,6 +257,26 @@ std::optional<std::string> findIniValue(std::string_view text, std::string_view 
     return std::nullopt;
 }
 
+std::vector<IniKeyPlace> findIniKeyPlaces(std::string_view text, std::string_view key)
+{
+    std::vector<IniKeyPlace> places;
+    std::optional<std::string> section;
+    bool listed = false;  // the current section is listed already
+    for (const auto line : splitLines(text)) {
+        const IniLine parsed = parseLine(line);
+        if (parsed.kind == IniLine::Section) {
+            section = std::string(parsed.name);
+            listed = false;
+        } else if (parsed.kind == IniLine::Entry && !listed && sameName(parsed.name, key)) {
+            places.push_back({section, std::string(parsed.value)});
+            listed = true;
+        }
+    }
+    return places;
+}
+
+std::string iniStoredForm(const std::string& value) { return storedForm(value); }
+
 std::uint32_t parseIniInt(std::string_view value, std::uint32_t defaultValue)
 {
     const std::string_view text = trimBlanks(value);

@@ -53,6 +53,21 @@ std::string encodeIniText(std::string_view text);
 std::optional<std::string> findIniValue(std::string_view text, std::string_view section,
                                         std::string_view key);
 
+// Where a key stands in an INI text: the section's name as written, nothing for the lines above
+// the first section header, and the value there (read as findIniValue reads it).
+struct IniKeyPlace {
+    std::optional<std::string> section;
+    std::string value;
+};
+
+// Every section of the INI text that holds `key`, with the key's first value in it, in the
+// order of the text; a section name that occurs twice is listed for each time it holds the key.
+std::vector<IniKeyPlace> findIniKeyPlaces(std::string_view text, std::string_view key);
+
+// The text that a write stores for `value`: the value itself, or the value in double quotes when
+// blanks at its ends or quotes enclosing it would otherwise be lost on reading.
+std::string iniStoredForm(const std::string& value);
+
 // A value as an integer: an optional sign and the leading decimal digits, taken modulo 2^32;
 // `defaultValue` when it starts with no digit.
 std::uint32_t parseIniInt(std::string_view value, std::uint32_t defaultValue);

@@ -123,9 +123,15 @@ error_code replaceRegular(const fs::path& file, const struct stat* old, std::str
     reached(ReplaceStep::ContentWritten);
     if (old) {
         // Ownership first: changing it may clear the set-user-ID bits that fchmod then restores.
-        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
-            (void)::fchown(created.fd(), old->st_uid, old->st_gid);
-        if (::fchmod(created.fd(), old->st_mode & 07777) != 0)
+        mode_t mode = old->st_mode & 07777;
+        if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+            ::fchown(created.fd(), old->st_uid, old->st_gid) != 0) {
+            // Only root may give a file away, and only to a group the user is in: the new file
+            // stays the user's, which is no reason to fail. It then must not carry the old
+            // file's set-user-ID and set-group-ID bits, which would now stand for this user.
+            mode &= ~mode_t{S_ISUID | S_ISGID};
+        }
+        if (::fchmod(created.fd(), mode) != 0)
             return lastSystemError();
     }
     if (::fsync(created.fd()) != 0)

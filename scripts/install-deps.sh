@@ -8,6 +8,8 @@ packages=(
   build-essential cmake pkg-config
   libboost-dev libboost-filesystem-dev libboost-program-options-dev
   libtag1-dev
+  # zelvoni-cli's JSON output (header-only)
+  nlohmann-json3-dev
   qt6-base-dev
   # Qt Linguist's tools build the translations; Qt's own translations show its dialogs' texts
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
@@ -17,6 +19,8 @@ packages=(
   # the tools the packaging checks run: desktop entry, software-centre description, manual
   # pages, shell completion, and the Debian package with its computed dependencies
   desktop-file-utils appstream man-db bash-completion zsh fish dpkg-dev file
+  # Debian's package checker, and rpmbuild with its checker for the .rpm packages
+  lintian rpm rpmlint
   # at run time: Help and the About dialog's links open through xdg-open
   xdg-utils
   # kills a run half-way through a playlist in the tests

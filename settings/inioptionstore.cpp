@@ -178,14 +178,15 @@ std::string iniFilePathFor(const std::string& executable, const std::string& xdg
     const fs::path folder = fs::path(executable).parent_path();
     const fs::path beside = folder / iniFileName;
     boost::system::error_code ec;
-    if (fs::exists(beside, ec) ||
-        (!isSystemProgramFolder(folder) && ::access(folder.c_str(), W_OK) == 0))
+    const bool buildTree = fs::exists(folder / kBuildTreeMarker, ec) &&
+                           !isSystemProgramFolder(folder) && ::access(folder.c_str(), W_OK) == 0;
+    if (fs::exists(beside, ec) || buildTree)
         return beside.string();
 
-    // An installed program whose folder the user cannot write, or may write only because it is
-    // root, keeps its settings in the user's configuration folder instead: so that they are not
-    // lost at every close, and no file the package manager does not know of appears beside the
-    // system's programs.
+    // An installed program keeps its settings in the user's configuration folder, wherever it
+    // is installed: a folder of programs is no place for them (~/.local/bin), the user may not
+    // write there (/usr/local/bin), and no file the package manager does not know of may appear
+    // beside the system's programs, not even when root could write it.
     fs::path config;
     if (fs::path(xdgConfigHome).is_absolute())
         config = xdgConfigHome;

@@ -104,9 +104,14 @@ private:
 // A store over the INI file at `path`. Opening it touches no file.
 std::unique_ptr<OptionStore> createIniOptionStore(const std::string& path);
 
-// The settings file: "Zelvoni.ini" beside the executable when that file exists or that folder
-// is writable, else $XDG_CONFIG_HOME/zelvoni/Zelvoni.ini (default ~/.config/zelvoni/).
-// A path given to overrideIniFilePath takes the place of both.
+// The file that marks a build folder's bin folder: programs started from there keep their
+// settings beside themselves. The build writes it; no installation has it.
+constexpr const char* kBuildTreeMarker = "zelvoni.build-tree";
+
+// The settings file: "Zelvoni.ini" beside the executable when that file exists, or when the
+// executable runs from its build folder (kBuildTreeMarker beside it) and may write there; else,
+// as for every installed program, $XDG_CONFIG_HOME/zelvoni/Zelvoni.ini (default
+// ~/.config/zelvoni/). A path given to overrideIniFilePath takes the place of all of them.
 std::string iniFilePath();
 
 // The decision of iniFilePath for an executable at `executable` and the given values of

@@ -1,18 +1,20 @@
-// The fourteen persisted settings: keys, kinds, defaults, valid ranges and fallbacks, in one
-// place for the dialog and zelvoni-cli.
+// The persisted settings: keys, kinds, defaults, valid ranges, fallbacks and the dialog's names
+// of them, in one place for the dialog and zelvoni-cli.
 #pragma once
 
 #include "engine/jobsettings.h"
 #include "settings/optionstore.h"
 
-#include <array>
-#include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 namespace zelvoni {
 
-// The values of the fourteen settings as the dialog shows them. A default-constructed record
+// The values of the persisted settings as the dialog shows them. A default-constructed record
 // holds the defaults that apply when the settings file has no such key.
 struct Settings {
     std::string srcDir;
@@ -37,18 +39,41 @@ struct Settings {
 // setting's kind: a text, stored unchanged; an integer (a list index, valid from 0 to maxValue);
 // or a flag, stored as 0 or 1, where any nonzero stored value means on. The setting's default,
 // for a missing key, is the field's value in a default-constructed Settings.
+//
+// A setting is added to the program by a field in Settings and a row here: loading, saving, the
+// check of a file's values and the listing of the settings in force all follow the table.
 struct PersistedSetting {
     const char* key;
     std::variant<std::string Settings::*, int Settings::*, bool Settings::*> field;
     int maxValue = 0;  // integers: the last valid value
     int fallback = 0;  // integers: what a stored value outside 0..maxValue becomes
+    // The dialog's caption of the setting ("Save to"), saying what it is.
+    const char* caption = "";
+    // Integers: the dialog's name of each value from 0 to maxValue ("Source folder", ...).
+    std::span<const char* const> valueNames = {};
+    // The setting's place when the settings are written: saved in ascending order of it.
+    int saveRank = 0;
 };
 
-// The fourteen settings in load order.
-const std::array<PersistedSetting, 14>& settingsTable();
+// The settings in load order.
+std::span<const PersistedSetting> settingsTable();
 
-// The positions in settingsTable() in save order, which differs in the last four keys.
-const std::array<std::size_t, 14>& settingsSaveOrder();
+// The row of the setting stored under `key` (compared ignoring ASCII case, as the file does), or
+// null.
+const PersistedSetting* findSetting(std::string_view key);
+
+// The settings in save order, which differs from the load order in the last four keys.
+const std::vector<const PersistedSetting*>& settingsSaveOrder();
+
+// The value of `setting` in `settings` as the settings file stores it ("3", "1", a text as it is).
+std::string settingValue(const PersistedSetting& setting, const Settings& settings);
+
+// What the value of `setting` in `settings` means, in the dialog's words: the caption, with the
+// name of the chosen list item or "on"/"off" for a flag ("Format: M3U8 (UTF-8)").
+std::string settingMeaning(const PersistedSetting& setting, const Settings& settings);
+
+// True when `a` and `b` hold the same value of `setting`.
+bool sameSetting(const PersistedSetting& setting, const Settings& a, const Settings& b);
 
 // Reads one setting into its field of `settings`: the default when the key is missing, the
 // fallback when an integer is out of range.
@@ -57,12 +82,34 @@ void loadSetting(OptionReader& reader, const PersistedSetting& setting, Settings
 // Writes one setting from its field of `settings`; true when it was stored.
 bool saveSetting(OptionWriter& writer, const PersistedSetting& setting, const Settings& settings);
 
-// Reads all fourteen keys in load order; missing keys get their default, values out of range
-// their fallback.
+// Reads every key of the table in load order; missing keys get their default, values out of
+// range their fallback.
 Settings loadSettings(OptionReader& reader);
 
-// Writes all fourteen keys in save order; the writes' results are ignored.
+// Writes every key of the table in save order; the writes' results are ignored.
 void saveSettings(OptionWriter& writer, const Settings& settings);
+
+// Something in a settings file that the reader passes over without a word, so that the user
+// can be told: a value it replaces, or a key where it is never looked for.
+struct SettingsProblem {
+    enum Kind {
+        OutOfRange,  // an integer outside 0..maxValue
+        NotANumber,  // an integer or a flag whose value is not a decimal number
+        Misplaced,   // the key is missing from the [] section but stands elsewhere (`where`)
+    } kind = OutOfRange;
+    const PersistedSetting* setting = nullptr;
+    std::string stored;  // the value as the file holds it (trimmed, without enclosing quotes)
+    // Misplaced: the section that holds the key ("General"), "" for a later [] section, or
+    // nothing for lines above the first section header.
+    std::optional<std::string> where;
+};
+
+// The problems of the settings text `iniText`, at most one per key, in load order.
+std::vector<SettingsProblem> checkSettingsText(std::string_view iniText);
+
+// The problem as a sentence that ends with the value in force: "plFormat=99 is out of range
+// 0–4; using 3".
+std::string describeProblem(const SettingsProblem& problem, const Settings& inForce);
 
 // What reading the settings file gave.
 struct SettingsFile {
@@ -73,6 +120,7 @@ struct SettingsFile {
     } state = Missing;
     Settings settings;
     std::string reason;  // why it was refused ("Not a regular file", "Permission denied", ...)
+    std::vector<SettingsProblem> problems;  // what the reader passed over in a file it read
 };
 
 // Reads the settings of the empty-named group of the INI file at `iniPath`, reading the file

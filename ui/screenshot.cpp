@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         for (int row = 0; row < rows; ++row) {
             std::string folder = folders[row % 5];
             if (row >= 5)
-                folder += "/" + std::to_string(row);
+                folder.append(1, '/').append(std::to_string(row));
             const std::string name = folder.substr(folder.rfind('/') + 1);
             const int number = ++named[name];
             const std::string file =

@@ -35,7 +35,7 @@ _zelvoni_cli()
             _filedir -d
             return
             ;;
-        --settings | --error-log)
+        --settings | --error-log | --write-settings)
             _filedir
             return
             ;;
@@ -48,8 +48,8 @@ _zelvoni_cli()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--save-to --custom-folder --prefix --extensions --recurse
             --no-recurse --delete-previous --keep-previous --format --name --separator --order
-            --then --settings --no-settings --error-log --dry-run --verbose --quiet --jobs --help
-            --version -n -v -q -j -h" -- "$cur"))
+            --then --settings --no-settings --error-log --json --show-settings --write-settings
+            --dry-run --verbose --quiet --jobs --help --version -n -v -q -j -h -V" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

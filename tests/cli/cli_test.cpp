@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <sys/stat.h>
 
@@ -115,6 +116,18 @@ TEST_F(CliRun, PlaylistsThatCannotBeWrittenFailTheRun)
     EXPECT_TRUE(result.err.ends_with("zelvoni-cli: 2 playlists could not be written\n")) << result.err;
 }
 
+// A custom folder that the run does not use is said to be ignored; the run goes on.
+TEST_F(CliRun, CustomFolderWithoutSaveToCustomIsIgnoredWithAWarning)
+{
+    const auto result =
+        runCli({"--no-settings", "--custom-folder", (dir / "lists").string(), music.string()});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "zelvoni-cli: --custom-folder is ignored (Save to: Source folder); add "
+                          "--save-to custom to save the playlists there\n");
+    EXPECT_TRUE(fs::exists(music / "~music.m3u8"));
+    EXPECT_FALSE(fs::exists(dir / "lists"));
+}
+
 // Odd bytes in arguments reach the file system unchanged: a folder whose name begins with a
 // dash, holds quotes, blanks and a byte that is not UTF-8; an empty prefix given as "--prefix=".
 TEST(CliArguments, PassesOddNamesAndEmptyValuesThrough)
@@ -197,6 +210,7 @@ TEST_P(CliBadOption, ExitsWith64AndNamesTheOptionAndRunsNothing)
     TempDir dir;
     writeFile(dir / "music" / "a.mp3");
     writeFile(dir / "big.ini", "[]\n" + std::string(1024 * 1024, ';'));
+    writeFile(dir / "custom.ini", "[]\ndestType=2\n");
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     std::vector<std::string> args;
     for (auto arg : GetParam().args)
@@ -211,14 +225,35 @@ TEST_P(CliBadOption, ExitsWith64AndNamesTheOptionAndRunsNothing)
     EXPECT_NE(result.err.find(named), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("zelvoni-cli --help"), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(filesBelow(dir.path()), (std::vector<std::string>{"big.ini", "music/a.mp3"}));
+    EXPECT_EQ(filesBelow(dir.path()),
+              (std::vector<std::string>{"big.ini", "custom.ini", "music/a.mp3"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CliBadOption,
     testing::Values(
         BadOptionCase{{"--no-settings", "--shuffle", "MUSIC"}, "'--shuffle'"},
-        BadOptionCase{{"--no-settings", "--rec", "MUSIC"}, "'--rec'"},
+        BadOptionCase{{"--no-settings", "--rec", "MUSIC"}, "'--rec'; did you mean --recurse?"},
+        // a slip of the keys is named with the option meant
+        BadOptionCase{{"--no-settings", "--fromat", "utf8", "MUSIC"},
+                      "unrecognised option '--fromat'; did you mean --format?"},
+        BadOptionCase{{"--no-settings", "--dryrun", "MUSIC"}, "did you mean --dry-run?"},
+        BadOptionCase{{"--no-settings", "-verbose", "MUSIC"}, "did you mean --verbose?"},
+        // a custom folder is needed where playlists go to one
+        BadOptionCase{{"--no-settings", "--save-to", "custom", "MUSIC"},
+                      "--save-to custom needs a playlist folder: give --custom-folder"},
+        BadOptionCase{{"--no-settings", "--save-to", "custom", "--custom-folder=", "MUSIC"},
+                      "needs a playlist folder"},
+        BadOptionCase{{"--settings", "DIR/custom.ini", "MUSIC"},
+                      "(custDest is empty): give --custom-folder"},
+        BadOptionCase{{"--no-settings", "--json", "--quiet", "MUSIC"}, "--json and --quiet"},
+        BadOptionCase{{"--no-settings", "--show-settings", "--json"}, "--show-settings and --json"},
+        BadOptionCase{{"--no-settings", "--write-settings", "DIR/w.ini", "-n"},
+                      "--write-settings and --dry-run"},
+        BadOptionCase{{"--no-settings", "--write-settings", "DIR/w.ini", "--show-settings"},
+                      "--write-settings and --show-settings"},
+        BadOptionCase{{"--no-settings", "--write-settings", "DIR/w.ini", "--save-to", "custom"},
+                      "--save-to custom needs a playlist folder"},
         BadOptionCase{{"--no-settings", "MUSIC", "--prefix"}, "'--prefix'"},
         BadOptionCase{{"--no-settings", "--save-to", "nas", "MUSIC"}, "'nas' for --save-to"},
         BadOptionCase{{"--no-settings", "--format", "utf16", "MUSIC"}, "'utf16' for --format"},
@@ -251,8 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptionCase{{"--settings", "DIR/fifo", "MUSIC"}, "'DIR/fifo'"},
         BadOptionCase{{"--settings", "/dev/zero", "MUSIC"}, "'/dev/zero'"},
         BadOptionCase{{"--settings", "DIR/big.ini", "MUSIC"}, "'DIR/big.ini'"},
-        BadOptionCase{{"--settings", "/proc/self/mem", "MUSIC"},
-                      "'/proc/self/mem'"}));
+        BadOptionCase{{"--settings", "/proc/self/mem", "MUSIC"}, "'/proc/self/mem'"}));
 
 TEST(CliInfo, HelpListsEveryOptionAndValue)
 {
@@ -306,7 +340,10 @@ TEST(CliInfo, HelpListsEveryOptionAndValue)
                              "-q [ --quiet ]",
                              "-j [ --jobs ] N",
                              "--help",
-                             "--version",
+                             "-V [ --version ]",
+                             "--json",
+                             "--show-settings",
+                             "--write-settings FILE",
                              "Exit status",
                              "64",
                              "66",
@@ -318,12 +355,15 @@ TEST(CliInfo, HelpListsEveryOptionAndValue)
 
 TEST(CliInfo, VersionPrintsTheBuildsVersion)
 {
-    const auto result = runCli({"--version"});
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.out, "zelvoni-cli " + std::to_string(ZELVONI_VERSION_MAJOR) + "." +
-                              std::to_string(ZELVONI_VERSION_MINOR) + "." +
-                              std::to_string(ZELVONI_VERSION_PATCH) + "." +
-                              std::to_string(ZELVONI_VERSION_TWEAK) + "\n");
+    for (const char* option : {"--version", "-V"}) {
+        const auto result = runCli({option});
+        EXPECT_EQ(result.exitStatus, 0) << option;
+        EXPECT_EQ(result.out, "zelvoni-cli " + std::to_string(ZELVONI_VERSION_MAJOR) + "." +
+                                  std::to_string(ZELVONI_VERSION_MINOR) + "." +
+                                  std::to_string(ZELVONI_VERSION_PATCH) + "." +
+                                  std::to_string(ZELVONI_VERSION_TWEAK) + "\n")
+            << option;
+    }
 }
 
 // Ten entries that Latin-1 cannot hold: "曲0.mp3" to "曲9.mp3".
@@ -441,8 +481,9 @@ struct StreamCase {
     test::CliLaunch::Out out;
     bool closeErr;
     std::vector<std::string> options;
-    int status;
+    int status; // -1: ended by `signal`
     std::string err;
+    int signal = 0;
     friend std::ostream& operator<<(std::ostream& os, const StreamCase& c) { return os << c.name; }
 };
 
@@ -462,7 +503,7 @@ TEST_P(CliStreams, RunCompletesAndTheStatusSaysWhetherTheSummaryWasWritten)
     launch.out = GetParam().out;
     launch.closeErr = GetParam().closeErr;
     const auto result = runCli(args, launch);
-    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.signal, GetParam().signal);
     EXPECT_EQ(result.exitStatus, GetParam().status);
     EXPECT_EQ(result.err, GetParam().err);
     if (GetParam().out == CliLaunch::Out::Captured) {
@@ -477,16 +518,57 @@ TEST_P(CliStreams, RunCompletesAndTheStatusSaysWhetherTheSummaryWasWritten)
 INSTANTIATE_TEST_SUITE_P(
     Outputs, CliStreams,
     testing::Values(
-        StreamCase{"full", CliLaunch::Out::DevFull, false, {}, 74,
+        StreamCase{"full",
+                   CliLaunch::Out::DevFull,
+                   false,
+                   {},
+                   74,
                    "zelvoni-cli: could not write to standard output: No space left on device\n"},
-        StreamCase{"closed", CliLaunch::Out::Closed, false, {}, 74,
+        StreamCase{"closed",
+                   CliLaunch::Out::Closed,
+                   false,
+                   {},
+                   74,
                    "zelvoni-cli: could not write to standard output: Bad file descriptor\n"},
-        StreamCase{"nobodyReads", CliLaunch::Out::BrokenPipe, false, {}, 74,
-                   "zelvoni-cli: could not write to standard output: Broken pipe\n"},
+        // as tools end when their reader went away: quietly, by SIGPIPE (status 141 in a shell)
+        StreamCase{"nobodyReads", CliLaunch::Out::BrokenPipe, false, {}, -1, "", SIGPIPE},
+        StreamCase{
+            "nobodyReadsJson", CliLaunch::Out::BrokenPipe, false, {"--json"}, -1, "", SIGPIPE},
         StreamCase{"quietWritesNothing", CliLaunch::Out::Captured, false, {"-q"}, 0, ""},
         StreamCase{"quietOnAFullDevice", CliLaunch::Out::DevFull, false, {"--quiet"}, 0, ""},
         StreamCase{"errorClosed", CliLaunch::Out::Captured, true, {}, 0, ""}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Piped into head, the program stops when head has what it wants, as the tools around it do:
+// status 141, nothing on standard error, and each playlist it wrote complete.
+TEST(CliStreams, ReaderThatLeavesEndsTheRunQuietly)
+{
+    TempDir dir;
+    // More action lines than a pipe holds, so that the reader leaves before the run ends.
+    for (int i = 0; i < 3000; ++i)
+        writeFile(dir / "music" / ("folder " + std::to_string(i)) / "a.mp3");
+    const std::string script = "\"$0\" --no-settings -v \"$1\" 2>\"$2\" | head -1 >/dev/null;"
+                               " echo \"${PIPESTATUS[0]}\"";
+    const std::string command = "bash -c '" + script + "' \"$ZELVONI_CLI\" '" +
+                                (dir / "music").string() + "' '" + (dir / "err").string() + "'";
+    FILE* shell = ::popen(command.c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    char status[16] = {};
+    const bool read = std::fgets(status, sizeof status, shell) != nullptr;
+    ::pclose(shell);
+    ASSERT_TRUE(read);
+    EXPECT_STREQ(status, "141\n");
+    EXPECT_EQ(readFile(dir / "err"), "");
+    // "~folder N.m3u8" in the music folder lists "folder N/a.mp3".
+    int complete = 0, playlists = 0;
+    for (const auto& file : filesBelow(dir / "music"))
+        if (file.ends_with(".m3u8")) {
+            ++playlists;
+            const std::string folder = file.substr(1, file.size() - 6);
+            complete += readFile(dir / "music" / file) == kHead + folder + "/a.mp3\r\n";
+        }
+    EXPECT_EQ(complete, playlists);
+}
 
 TEST(CliStreams, HelpThatCannotBeWrittenIsExit74)
 {

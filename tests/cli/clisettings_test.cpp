@@ -79,6 +79,94 @@ TEST_F(CliSettings, NoSettingsStartsFromTheDefaults)
               kHead + "Album/1.ogg\r\nAlbum/2.ogg\r\nAlbum/3.mp3\r\n");
 }
 
+TEST_F(CliSettings, ShowSettingsListsEveryKeyWithItsMeaning)
+{
+    const auto result = runCli({"--settings", ini.string(), "--show-settings", "--format", "acp"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "# settings file " + ini.string() +
+                              "\n"
+                              "srcDir=" +
+                              saved.string() +
+                              "  # Source folder\n"
+                              "destType=1  # Save to: Individual folders\n"
+                              "custDest=  # Custom save folder\n"
+                              "prefix=pre_  # Prefix\n"
+                              "exts=ogg  # Extensions\n"
+                              "recurse=0  # For each folder include subfolder files: off\n"
+                              "delPrev=0  # Delete previously created playlists: off\n"
+                              "plFormat=1  # Format: M3U (ACP)\n"
+                              "nameFormat=2  # Name: Folder - Parent\n"
+                              "nameSep=\" + \"  # Separator\n"
+                              "sort1=1  # File order (primary): File: name\n"
+                              "sortRev1=1  # Reverse (primary): on\n"
+                              "sort2=0  # File order (secondary): None\n"
+                              "sortRev2=0  # Reverse (secondary): off\n");
+    EXPECT_EQ(readFile(ini), iniBytes);
+    EXPECT_EQ(test::filesBelow(saved).size(), 3u);
+}
+
+// A file written with --write-settings holds the run of those options: run from it, the
+// program does what it does with the options themselves.
+TEST_F(CliSettings, WrittenSettingsGiveTheRunOfTheOptions)
+{
+    const std::vector<std::string> options{
+        "--save-to",    "individual",        "--prefix",    "",
+        "--extensions", "ogg mp3",           "--format",    "latin1",
+        "--name",       "folder-parent",     "--separator", " + ",
+        "--order",      "name:reverse",      "--then",      "size",
+        "--recurse",    "--delete-previous", given.string()};
+    const fs::path written = dir / "etc" / "nas.ini";
+    std::vector<std::string> write{"--no-settings", "--write-settings", written.string()};
+    write.insert(write.end(), options.begin(), options.end());
+    const auto result = runCli(write);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(test::filesBelow(given).size(), 3u); // nothing was run
+
+    std::vector<std::string> direct{"--no-settings", "--dry-run"};
+    direct.insert(direct.end(), options.begin(), options.end());
+    const auto withOptions = runCli(direct);
+    const auto fromFile = runCli({"--settings", written.string(), "--dry-run"});
+    ASSERT_EQ(withOptions.exitStatus, 0) << withOptions.err;
+    EXPECT_EQ(fromFile.out, withOptions.out);
+    EXPECT_EQ(fromFile.err, withOptions.err);
+
+    // as cron would run it
+    const auto run = runCli({"--settings", written.string(), "--quiet"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(readFile(given / "Album" / "Album + given.m3u"),
+              kHead + "3.mp3\r\n2.ogg\r\n1.ogg\r\n");
+
+    // Written again over a file of its own, the file keeps its other lines.
+    writeFile(written, "; NAS\n[]\nprefix=x\n[notes]\nkept=1\n");
+    ASSERT_EQ(runCli({"--settings", written.string(), "--write-settings", written.string(),
+                      "--format", "utf8"})
+                  .exitStatus,
+              0);
+    const std::string text = readFile(written);
+    EXPECT_EQ(text.rfind("; NAS\n[]\nprefix=x\n", 0), 0u) << text;
+    EXPECT_NE(text.find("plFormat=3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[notes]\nkept=1\n"), std::string::npos) << text;
+}
+
+// Values the reader replaces, and keys it never sees, are said once each; what the run does
+// stays as it was. A key the command line sets is not the file's problem for this run.
+TEST_F(CliSettings, ValuesThatAreReplacedOrNeverReadAreSaidOnce)
+{
+    writeFile(ini, "[General]\nprefix=g_\n[]\nsrcDir=" + saved.string() +
+                       "\nplFormat=99\ndestType=7\nsort1=-1\nrecurse=yes\nexts=ogg\n"
+                       "[Other]\nprefix=o_\n");
+    const auto result = runCli({"--settings", ini.string(), "--order", "size"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const std::string at = "zelvoni-cli: " + ini.string() + ": ";
+    EXPECT_EQ(result.err, at + "destType=7 is out of range 0\u20132; using 0\n" + at +
+                              "prefix=g_ is under [General], not under []; using ~\n" + at +
+                              "recurse=yes is not a number; using 0\n" + at +
+                              "plFormat=99 is out of range 0\u20134; using 3\n");
+    EXPECT_EQ(readFile(saved / "~Album.m3u8"), kHead + "Album/1.ogg\r\nAlbum/2.ogg\r\n");
+}
+
 // Without --settings the program reads Zelvoni.ini beside itself: a copy of it in a folder of
 // the test's own shows which file that is.
 class CliOwnSettingsFile : public CliSettings {
@@ -93,6 +181,23 @@ class CliOwnSettingsFile : public CliSettings {
     const fs::path beside = dir / "bin" / "Zelvoni.ini";
     test::CliLaunch launch;
 };
+
+// An installed program (no build-folder mark beside it) keeps its settings in the user's
+// configuration folder, even where it could write beside itself, as in ~/.local/bin.
+TEST_F(CliOwnSettingsFile, OfAnInstalledProgramIsInTheUsersConfigurationFolder)
+{
+    ASSERT_EQ(::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1), 0);
+    const auto result = runCli({"--show-settings"}, launch);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+              "# settings file " + (dir / "config" / "zelvoni" / "Zelvoni.ini").string() +
+                  " (not there: every setting starts at its default)");
+    fs::copy_file(ini, beside);
+    const auto besideResult = runCli({"--show-settings"}, launch);
+    EXPECT_EQ(besideResult.out.substr(0, besideResult.out.find('\n')),
+              "# settings file " + beside.string());
+}
 
 TEST_F(CliOwnSettingsFile, IsReadWhenThere)
 {

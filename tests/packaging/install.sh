@@ -11,11 +11,19 @@ DESTDIR="$work" cmake --install "$build" --prefix /usr/local >"$work/install.log
   { cat "$work/install.log"; exit 1; }
 failed=0
 for file in bin/zelvoni-cli share/zelvoni/readme.htm share/man/man1/zelvoni-cli.1.gz \
+  share/man/man5/zelvoni.ini.5.gz \
   share/bash-completion/completions/zelvoni-cli share/zsh/site-functions/_zelvoni-cli \
-  share/fish/vendor_completions.d/zelvoni-cli.fish share/doc/zelvoni/LICENSE; do
+  share/fish/vendor_completions.d/zelvoni-cli.fish share/doc/zelvoni-cli/LICENSE; do
   [[ -f $work/usr/local/$file ]] || { echo "FAIL: no /usr/local/$file"; failed=1; }
 done
 # zsh finds completions below /usr/local only in site-functions.
 [[ ! -e $work/usr/local/share/zsh/vendor-completions ]] ||
   { echo "FAIL: the zsh completion went to vendor-completions below /usr/local"; failed=1; }
+# Installed, the program keeps its settings in the user's configuration folder, not beside
+# itself in bin (the build folder's mark is not installed).
+[[ ! -e $work/usr/local/bin/zelvoni.build-tree ]] ||
+  { echo "FAIL: the build folder's mark was installed"; failed=1; }
+settings=$(XDG_CONFIG_HOME="$work/config" "$work/usr/local/bin/zelvoni-cli" --show-settings | head -1)
+[[ $settings == "# settings file $work/config/zelvoni/Zelvoni.ini "* ]] ||
+  { echo "FAIL: the installed program's settings: $settings"; failed=1; }
 exit $failed

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package from this build into a temporary folder and checks what it holds
-# and declares: the programs stripped, every installed file in place under /usr, the fields
-# dpkg and apt read, the software-centre description with its desktop entry, and a changelog
-# that names the package's version.
+# Builds the two Debian packages from this build into a temporary folder and checks what each
+# holds and declares: zelvoni-cli with the command-line program and everything it needs, and
+# nothing of Qt or X in it or in what it depends on; zelvoni with the dialog, depending on
+# zelvoni-cli; no file in both; the programs stripped; the fields dpkg and apt read; the
+# software-centre description with its desktop entry; changelogs that name the version.
 # Usage: package.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(realpath "$1")
@@ -14,62 +15,112 @@ trap 'rm -rf "$work"' EXIT
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; exit 1; }
 arch=$(dpkg --print-architecture)
-deb="$work/zelvoni_${version}_${arch}.deb"
-if [[ ! -f $deb ]]; then
-  echo "FAIL: no $(basename "$deb"); cpack made:"; ls "$work"; exit 1
-fi
+cli="$work/zelvoni-cli_${version}_${arch}.deb"
+dialog="$work/zelvoni_${version}_${arch}.deb"
+for deb in "$cli" "$dialog"; do
+  [[ -f $deb ]] || { echo "FAIL: no $(basename "$deb"); cpack made:"; ls "$work"; exit 1; }
+done
 
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
+files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $NF}' | sort; }
+field() { dpkg-deb -f "$1" "$2"; }
+# What must never come with the command-line program: Qt, X, Wayland, GL, GTK.
+desktop='(qt|libx11|libxcb|libxext|libxrender|libxkb|libgl|libegl|libwayland|libgtk|libgdk|x11-|xserver)'
 
-contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for file in \
-  ./usr/bin/zelvoni ./usr/bin/zelvoni-cli \
+expect_files() {
+  local deb=$1; shift
+  local contents; contents=$(files "$deb")
+  for file in "$@"; do
+    grep -qxF "$file" <<<"$contents" || fail "$(basename "$deb") lacks $file"
+  done
+  # Everything lies below /usr, nothing in /usr/local or the build tree.
+  local outside; outside=$(grep -v '^\./usr/' <<<"$contents" || true)
+  [[ -z $outside ]] || fail "$(basename "$deb") has files outside /usr: $outside"
+}
+
+expect_files "$cli" \
+  ./usr/bin/zelvoni-cli \
+  ./usr/share/man/man1/zelvoni-cli.1.gz ./usr/share/man/man5/zelvoni.ini.5.gz \
+  ./usr/share/bash-completion/completions/zelvoni-cli \
+  ./usr/share/zsh/vendor-completions/_zelvoni-cli \
+  ./usr/share/fish/vendor_completions.d/zelvoni-cli.fish \
+  ./usr/share/doc/zelvoni-cli/{README.md,LICENSE,copyright,changelog.gz}
+expect_files "$dialog" \
+  ./usr/bin/zelvoni \
   ./usr/share/zelvoni/readme.htm \
   ./usr/share/zelvoni/translations/zelvoni_{de,fr}.qm \
   ./usr/share/applications/example.brentmoor.Zelvoni.desktop \
   ./usr/share/metainfo/example.brentmoor.Zelvoni.metainfo.xml \
   ./usr/share/icons/hicolor/scalable/apps/zelvoni.svg \
   ./usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/zelvoni.png \
-  ./usr/share/man/man1/zelvoni-cli.1.gz ./usr/share/man/man1/zelvoni.1.gz \
-  ./usr/share/bash-completion/completions/zelvoni-cli \
-  ./usr/share/zsh/vendor-completions/_zelvoni-cli \
-  ./usr/share/fish/vendor_completions.d/zelvoni-cli.fish \
-  ./usr/share/doc/zelvoni/{README.md,LICENSE,copyright,changelog.gz}; do
-  grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
-done
-# Everything lies below /usr, nothing in /usr/local or the build tree.
-outside=$(grep -v '^\./$' <<<"$contents" | grep -v '^\./usr/' || true)
-[[ -z $outside ]] || fail "files outside /usr: $outside"
+  ./usr/share/man/man1/zelvoni.1.gz \
+  ./usr/share/doc/zelvoni/{copyright,changelog.gz}
+# Each file has one package.
+both=$(comm -12 <(files "$cli") <(files "$dialog"))
+[[ -z $both ]] || fail "files in both packages: $both"
+# The command-line package carries nothing of the desktop.
+desktop_files=$(files "$cli" | grep -E 'applications|icons|metainfo|/zelvoni$|\.qm$|readme\.htm' || true)
+[[ -z $desktop_files ]] || fail "zelvoni-cli carries the dialog's files: $desktop_files"
 
-field() { dpkg-deb -f "$deb" "$1"; }
-[[ $(field Package) == zelvoni ]] || fail "Package: $(field Package)"
-[[ $(field Version) == "$version" ]] || fail "Version: $(field Version), expected $version"
-[[ $(field Architecture) == "$arch" ]] || fail "Architecture: $(field Architecture)"
-[[ $(field Recommends) == *xdg-utils* ]] || fail "Recommends: $(field Recommends)"
-[[ -n $(field Maintainer) ]] || fail "no Maintainer"
-[[ -n $(field Description) ]] || fail "no Description"
-# Dependencies computed from the binaries name the libraries they link.
-depends=$(field Depends)
-for lib in libc6 libstdc++6 libqt6widgets6 libtag1v5 libboost-filesystem1 qt6-qpa-plugins; do
-  [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
+for deb in "$cli" "$dialog"; do
+  name=$(basename "$deb")
+  [[ $(field "$deb" Version) == "$version" ]] || fail "$name Version: $(field "$deb" Version)"
+  [[ $(field "$deb" Architecture) == "$arch" ]] || fail "$name Architecture: $(field "$deb" Architecture)"
+  [[ -n $(field "$deb" Maintainer) ]] || fail "$name has no Maintainer"
+  [[ $(field "$deb" Description) == "automatic M3U playlist generator, "* ]] ||
+    fail "$name Description: $(field "$deb" Description | head -1)"
+done
+[[ $(field "$cli" Package) == zelvoni-cli ]] || fail "Package: $(field "$cli" Package)"
+[[ $(field "$dialog" Package) == zelvoni ]] || fail "Package: $(field "$dialog" Package)"
+[[ $(field "$dialog" Recommends) == *xdg-utils* ]] || fail "Recommends: $(field "$dialog" Recommends)"
+
+# Dependencies computed from the binaries name the libraries they link; the dialog needs the
+# command-line program of its own version.
+cli_depends=$(field "$cli" Depends)
+for lib in libc6 libstdc++6 libtag1v5 libboost-filesystem1 libboost-program-options1; do
+  [[ $cli_depends == *"$lib"* ]] || fail "zelvoni-cli Depends lacks $lib: $cli_depends"
+done
+! grep -qiE "$desktop" <<<"$cli_depends" || fail "zelvoni-cli depends on the desktop: $cli_depends"
+dialog_depends=$(field "$dialog" Depends)
+for lib in "zelvoni-cli (= $version)" libqt6widgets6 qt6-qpa-plugins; do
+  [[ $dialog_depends == *"$lib"* ]] || fail "zelvoni Depends lacks $lib: $dialog_depends"
 done
 
-dpkg-deb -x "$deb" "$work/root"
+# All that zelvoni-cli pulls in, as apt resolves it, holds no desktop library.
+names=$(sed -E 's/\([^)]*\)//g; s/[,|]/ /g' <<<"$cli_depends")
+# shellcheck disable=SC2086
+if closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
+    --no-breaks --no-replaces --no-enhances $names 2>/dev/null | grep -v '^ ' | sort -u) &&
+    [[ -n $closure ]]; then
+  found=$(grep -E "^$desktop" <<<"$closure" || true)
+  [[ -z $found ]] || fail "zelvoni-cli's dependencies pull in: $found"
+else
+  echo "note: apt has no package lists here; the dependency closure is not checked"
+fi
+
+dpkg-deb -x "$cli" "$work/root"
+dpkg-deb -x "$dialog" "$work/root"
 for program in zelvoni zelvoni-cli; do
   file -b "$work/root/usr/bin/$program" | grep -q ', stripped' ||
     fail "$program is not stripped: $(file -b "$work/root/usr/bin/$program")"
 done
+# The libraries the program loads: none of the desktop's.
+linked=$(ldd "$work/root/usr/bin/zelvoni-cli" | awk '{print $1}')
+found=$(grep -iE "libQt|libX|libxcb|libGL|libEGL|libwayland|libgtk|libgdk" <<<"$linked" || true)
+[[ -z $found ]] || fail "zelvoni-cli loads $found"
 # The software-centre description and the desktop entry it launches, as installed together.
 appstreamcli validate-tree --no-net "$work/root" >"$work/tree.log" 2>&1 ||
   { cat "$work/tree.log"; fail "appstreamcli validate-tree refuses the installed tree"; }
-changelog_version=$(gzip -dc "$work/root/usr/share/doc/zelvoni/changelog.gz" |
-  dpkg-parsechangelog -l - -S Version)
-[[ $changelog_version == "$version" ]] ||
-  fail "the changelog's newest entry is $changelog_version, the package is $version"
-grep -q '^License: MIT' "$work/root/usr/share/doc/zelvoni/copyright" ||
-  fail "the copyright file names no MIT licence"
-grep -q 'Permission is hereby granted' "$work/root/usr/share/doc/zelvoni/copyright" ||
-  fail "the copyright file lacks the licence text"
+for doc in zelvoni zelvoni-cli; do
+  changelog_version=$(gzip -dc "$work/root/usr/share/doc/$doc/changelog.gz" |
+    dpkg-parsechangelog -l - -S Version)
+  [[ $changelog_version == "$version" ]] ||
+    fail "$doc's changelog's newest entry is $changelog_version, the package is $version"
+  grep -q '^License: MIT' "$work/root/usr/share/doc/$doc/copyright" ||
+    fail "$doc's copyright file names no MIT licence"
+  grep -q 'Permission is hereby granted' "$work/root/usr/share/doc/$doc/copyright" ||
+    fail "$doc's copyright file lacks the licence text"
+done
 
 exit $failed

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,6 +65,35 @@ TEST(ReplaceFile, ReplacesWholeAndKeepsThePermissionBits)
     EXPECT_FALSE(replaceFile("Zelvoni.ini", "third"));
     fs::current_path(before);
     EXPECT_EQ(readFile(file), "third");
+}
+
+// A user who may replace another user's file (in a folder open to all) cannot give the new
+// file to that owner; the new file is then the user's own and must not become a set-user-ID or
+// set-group-ID program of that user.
+TEST(ReplaceFile, NewFileThatCannotKeepTheOwnerLosesTheSetIdBits)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make a file of another user";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const fs::path file = dir / "run.log";
+    writeFile(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), 06755), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr unsigned nobody = 65534;
+        const bool dropped =
+            ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+        ::_exit(!dropped ? 2 : replaceFile(file, "new") ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(readFile(file), "new");
+    struct stat replaced {};
+    ASSERT_EQ(::stat(file.c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_uid, 65534u);
+    EXPECT_EQ(replaced.st_mode & 07777, 0755u);
 }
 
 TEST(ReplaceFile, RefusesAFolderAndReportsTheSystemsReason)

@@ -321,20 +321,25 @@ TEST(IniOptionStore, WriteCreatesMissingFoldersAndKeepsLinksAndPermissions)
     EXPECT_EQ(fs::status(target).permissions(), fs::owner_read | fs::owner_write);
 }
 
-TEST(IniFilePath, BesideTheExecutableUnlessThatFolderCannotTakeIt)
+TEST(IniFilePath, BesideTheProgramInItsBuildFolderOrWhereAFileIsElseInTheUsersFolder)
 {
     TempDir dir;
-    const fs::path bin = dir / "bin";
-    fs::create_directory(bin);
+    const fs::path bin = dir / "build" / "bin";
+    writeFile(bin / kBuildTreeMarker);
     const std::string exe = (bin / "zelvoni").string();
     const std::string missing = (dir / "gone" / "zelvoni").string();  // no folder to write
     writeFile(dir / "kept" / "Zelvoni.ini");
     const std::string kept = (dir / "kept" / "zelvoni").string();
+    // installed into a folder of the user's own, where the user may write
+    fs::create_directories(dir / ".local" / "bin");
+    const std::string local = (dir / ".local" / "bin" / "zelvoni").string();
     const struct {
         std::string executable, xdgConfigHome, home, path;
     } cases[] = {
         {exe, "/xdg", "/home/u", (bin / "Zelvoni.ini").string()},
         {kept, "/xdg", "/home/u", (dir / "kept" / "Zelvoni.ini").string()},
+        {local, "/xdg", "/home/u", "/xdg/zelvoni/Zelvoni.ini"},
+        {local, "", dir.path().string(), (dir / ".config" / "zelvoni" / "Zelvoni.ini").string()},
         {missing, "/xdg", "/home/u", "/xdg/zelvoni/Zelvoni.ini"},
         {missing, "", "/home/u", "/home/u/.config/zelvoni/Zelvoni.ini"},
         {missing, "relative/xdg", "/home/u", "/home/u/.config/zelvoni/Zelvoni.ini"},

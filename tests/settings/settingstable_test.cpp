@@ -184,6 +184,44 @@ TEST(SettingsTable, TableGivesPerKeyAccess)
     EXPECT_EQ(readFile(ini), "[]\nsort1=7\n");
 }
 
+// What the reader passes over in silence is found, once per key, and said with the value that
+// is used instead.
+TEST(SettingsTable, CheckFindsValuesOutOfRangeAndKeysOutsideTheSection)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"[]\nplFormat=99\n", {"plFormat=99 is out of range 0\u20134; using 3"}},
+        {"[]\nsort1=12\ndestType=-1\n",
+         {"destType=-1 is out of range 0\u20132; using 0",
+          "sort1=12 is out of range 0\u201311; using 1"}},
+        // taken modulo 2^32 by the reader, which makes it 3
+        {"[]\nplFormat=4294967299\n", {"plFormat=4294967299 is out of range 0\u20134; using 3"}},
+        {"[]\nrecurse=yes\nplFormat=3abc\n",
+         {"recurse=yes is not a number; using 0", "plFormat=3abc is not a number; using 3"}},
+        {"[General]\nPLFORMAT=9\nplFormat=2\nnameSep=+\n[Other]\nplFormat=1\n",
+         {"plFormat=9 is under [General], not under []; using 3",
+          "nameSep=+ is under [General], not under []; using \" - \""}},
+        {"prefix=x\n[]\n",
+         {"prefix=x stands above the first section header, not under []; using ~"}},
+        {"[]\nprefix=\n[other]\n[]\ndestType=1\n",
+         {"destType=1 is in a second [] section, which is not read; using 0"}},
+        // what the reader takes as it is
+        {"[]\nplFormat=4\n[General]\nplFormat=1\n", {}},
+        {"[]\nrecurse=7\nplFormat=+4\nsort1=007\nsort2=-0\nprefix=\nexts=\"a b\"\n", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        IniTextReader reader(c.text, "");
+        const Settings inForce = loadSettings(reader);
+        std::vector<std::string> found;
+        for (const auto& problem : checkSettingsText(c.text))
+            found.push_back(describeProblem(problem, inForce));
+        EXPECT_EQ(found, c.problems) << c.text;
+    }
+}
+
 TEST(SettingsTable, JobSettingsCarryEveryValue)
 {
     const JobSettings j = toJobSettings(sample());
