@@ -54,7 +54,7 @@ struct JobSettings {
     int sort2 = 0;                     // SortKey of the secondary order
     bool sortRev1 = false;             // primary order reversed
     bool sortRev2 = false;             // secondary order reversed
-    unsigned threads = 0;              // threads that read folders and tags; 0: one per core
+    unsigned threads = 0;              // threads that read folders and tags; 0: one per core, at most 8
 };
 
 // The counters a run fills.

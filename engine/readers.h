@@ -97,7 +97,7 @@ enum class WalkEnd {
 WalkEnd walkFolders(const std::string& rootPath, std::shared_ptr<platform::UniqueFd> rootFd,
                     const WalkOptions& options, WalkVisitor& visitor, std::string& failure);
 
-// The thread count for a setting: 0 stands for one per core.
+// The thread count for a setting: 0 stands for one per core, at most eight.
 unsigned effectiveThreads(unsigned setting);
 
 } // namespace zelvoni
