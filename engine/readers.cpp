@@ -103,7 +103,8 @@ private:
         if (readers_.empty())
             return;
         for (const TaskPtr& child : task.children)
-            queue_.insert(child);
+            if (!child->skip)
+                queue_.insert(child);
         if (ahead_ >= limit_ || idle_ == 0)
             return;
         // A woken reader goes on reading while there is work; one per few folders is enough.
@@ -188,6 +189,10 @@ private:
         for (TaskPtr& child : children) {
             if (stopped())
                 return false;
+            if (child->skip) { // excluded by its name: never read
+                visitor_.folderExcluded(child->folder.path, child->exclusion, child->exclusionRule);
+                continue;
+            }
             readAhead_.take(child);
             if (child->fatal)
                 std::rethrow_exception(child->fatal);
@@ -195,6 +200,8 @@ private:
                 return false; // a stop came before a reader took it up
             if (!child->failure.empty())
                 visitor_.folderNotRead(child->folder.path, child->failure);
+            else if (child->excluded)
+                visitor_.folderExcluded(child->folder.path, child->exclusion, child->exclusionRule);
             else if (!child->onDescentPath && !visit(*child))
                 return false;
             child.reset(); // its descriptor is closed once no reader needs it any more

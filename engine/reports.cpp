@@ -23,6 +23,11 @@ void Reports::folderNotRead(std::string path, std::string reason)
     waiting_.emplace_back(NotRead{std::move(path), std::move(reason)});
 }
 
+void Reports::folderExcluded(std::string path, Exclusion cause, std::string rule)
+{
+    waiting_.emplace_back(Excluded{std::move(path), cause, std::move(rule)});
+}
+
 void Reports::deletion(std::shared_ptr<Deletion> deletion)
 {
     waiting_.emplace_back(std::move(deletion));
@@ -59,6 +64,11 @@ bool Reports::tell(Report& report)
         ++stats_.foldersUnread;
         if (observer_)
             observer_->folderNotRead(notRead->path, notRead->reason);
+        return true;
+    }
+    if (const Excluded* excluded = std::get_if<Excluded>(&report)) {
+        if (observer_)
+            observer_->folderExcluded(excluded->path, excluded->cause, excluded->rule);
         return true;
     }
     if (auto* deletion = std::get_if<std::shared_ptr<Deletion>>(&report)) {

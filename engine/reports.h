@@ -25,6 +25,8 @@ public:
     void scanned(std::size_t files);
     // A folder (or an entry whose type could not be read) was skipped.
     void folderNotRead(std::string path, std::string reason);
+    // A folder was not scanned (RunObserver::folderExcluded).
+    void folderExcluded(std::string path, Exclusion cause, std::string rule);
     // An earlier playlist is to be deleted: reported once its deletion was tried, if it went.
     void deletion(std::shared_ptr<Deletion> deletion);
     // A playlist of the run: reported once done, written or not, with its conversion issues.
@@ -44,8 +46,13 @@ private:
     struct NotRead {
         std::string path, reason;
     };
-    using Report =
-        std::variant<RunPhase, NotRead, std::shared_ptr<Deletion>, std::shared_ptr<Playlist>>;
+    struct Excluded {
+        std::string path;
+        Exclusion cause;
+        std::string rule;
+    };
+    using Report = std::variant<RunPhase, NotRead, std::shared_ptr<Deletion>,
+                                std::shared_ptr<Playlist>, Excluded>;
 
     // Tells the report if its work is done; false when it is still waiting.
     bool tell(Report& report);

@@ -18,6 +18,12 @@ enum class RunPhase {
     Writing,  // writing playlists
 };
 
+// Why a folder was not scanned.
+enum class Exclusion {
+    Pattern,    // its name, or that of the folder a link to it leads to, matches a pattern
+    MarkerFile, // it holds a file that keeps it out (".nomedia", ".zelvoni-ignore")
+};
+
 // The counters of a run so far, for a progress display.
 struct RunProgress {
     std::int64_t foldersScanned = 0;   // folders listed so far
@@ -50,6 +56,11 @@ public:
                                     const std::string& /*reason*/) {}
     // A folder below the music folder could not be listed and was skipped.
     virtual void folderNotRead(const std::string& /*path*/, const std::string& /*reason*/) {}
+    // A folder below the music folder was not scanned, nor anything below it: `rule` is the
+    // pattern that its name matches, or the name of the file that marks it. It counts neither
+    // as scanned nor as not read.
+    virtual void folderExcluded(const std::string& /*path*/, Exclusion /*cause*/,
+                                const std::string& /*rule*/) {}
     // An entry did not convert exactly into the playlist's encoding (the same entry that is
     // appended to the run's issue list).
     virtual void conversionIssue(const ConversionIssue& /*entry*/) {}
