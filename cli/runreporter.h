@@ -63,6 +63,7 @@ class RunReporter : public RunObserver {
     void playlistNotWritten(const std::string& path, const std::string& folder,
                             const std::string& reason) override;
     void folderNotRead(const std::string& path, const std::string& reason) override;
+    void folderExcluded(const std::string& path, Exclusion cause, const std::string& rule) override;
     void conversionIssue(const ConversionIssue& entry) override;
 
     // A line of standard error ("zelvoni-cli: " is put in front), shown at once and from any

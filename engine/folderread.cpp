@@ -112,7 +112,7 @@ bool openFolder(FolderTask& task, const WalkOptions& options, const std::string&
                     matchingPattern(options.excludes, fs::path(*resolved).filename().native())) {
                 task.excluded = true;
                 task.exclusion = Exclusion::Pattern;
-                task.exclusionRule = *pattern;
+                task.exclusionRule = patternAlone(*pattern);
                 return false;
             }
     }
@@ -160,7 +160,7 @@ std::shared_ptr<FolderTask> subfolderTask(FolderTask& task, FolderEntry& entry,
     if (const std::string* pattern = matchingPattern(options.excludes, child->folder.name)) {
         child->skip = true;
         child->exclusion = Exclusion::Pattern;
-        child->exclusionRule = *pattern;
+        child->exclusionRule = patternAlone(*pattern);
     }
     if (options.threads > 1) { // only the readers' queue needs it
         child->position = task.position;

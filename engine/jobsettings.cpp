@@ -60,3 +60,22 @@ std::string addExclude(std::string text, const std::string& pattern)
 }
 
 }  // namespace zelvoni
+
+namespace zelvoni {
+
+std::string patternAlone(const std::string& pattern)
+{
+    std::string alone;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '\\' && i + 1 < pattern.size()) {
+            if (pattern[i + 1] != ' ')
+                alone.push_back('\\');
+            alone.push_back(pattern[++i]);
+            continue;
+        }
+        alone.push_back(pattern[i]);
+    }
+    return alone;
+}
+
+}  // namespace zelvoni

@@ -105,4 +105,8 @@ std::vector<std::string> parseExcludes(const std::string& text);
 // backslash at its end doubled (which matches a backslash as the single one did).
 std::string addExclude(std::string text, const std::string& pattern);
 
+// A pattern of parseExcludes as it is given alone (on the command line): its escaped spaces as
+// spaces ("Audio Books").
+std::string patternAlone(const std::string& pattern);
+
 }  // namespace zelvoni

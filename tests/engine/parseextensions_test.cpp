@@ -63,6 +63,9 @@ TEST(AddExclude, KeepsEachPatternWholeInTheText)
         EXPECT_EQ(parsed[2], "z") << text;
     }
     EXPECT_EQ(addExclude("", "Audio Books"), "Audio\\ Books");
+    // and is shown as it was given
+    EXPECT_EQ(patternAlone("Audio\\ Books"), "Audio Books");
+    EXPECT_EQ(patternAlone("x\\*"), "x\\*");
     EXPECT_EQ(addExclude("a ", "b"), "a b");
     EXPECT_EQ(addExclude("a", ""), "a");
 }
