@@ -66,6 +66,8 @@ struct Playlist {
     std::string failedPath, reason;
 
     platform::NewFile file; // writers only: its unnamed file, once it has one
+    // A dry run's writers only: the first entries it would list (RunObserver::playlistBeginning).
+    std::string beginning;
     std::atomic<bool> done{false};
 
     std::string path() const { return platform::joinPath(dest.path, name); }

@@ -95,6 +95,8 @@ bool Reports::tell(Report& report)
         ++stats_.playlistsCreated;
         if (observer_)
             observer_->playlistWritten(playlist.path(), playlist.sub, playlist.entries);
+        if (observer_ && !playlist.beginning.empty())
+            observer_->playlistBeginning(playlist.path(), playlist.beginning);
     }
     for (ConversionIssue& issue : playlist.issues) {
         if (observer_)

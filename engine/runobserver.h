@@ -51,6 +51,10 @@ public:
     // the music folder itself, "Rock/Live" below it).
     virtual void playlistWritten(const std::string& /*path*/, const std::string& /*folder*/,
                                  std::int64_t /*entries*/) {}
+    // In a dry run, right after playlistWritten: the first entries the playlist would list, at
+    // most five, each after its "#EXTINF:" line when it has one, as lines ending in CR LF in the
+    // playlist's encoding (its code page, without the first lines every playlist has).
+    virtual void playlistBeginning(const std::string& /*path*/, const std::string& /*lines*/) {}
     // A playlist could not be written; `reason` is the system's (or the run's own) explanation.
     virtual void playlistNotWritten(const std::string& /*path*/, const std::string& /*folder*/,
                                     const std::string& /*reason*/) {}

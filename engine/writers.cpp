@@ -2,6 +2,7 @@
 
 #include "engine/namer.h"
 #include "engine/orderedjobs.h"
+#include "engine/playlistformat.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -142,6 +143,27 @@ private:
     OrderedJobs jobs_; // last: its threads end before the members they use
 };
 
+// How many entries a dry run keeps of each playlist, for a preview of what it would list.
+constexpr int kEntriesShown = 5;
+
+// The first entries of a playlist's content, each with the "#EXTINF:" line before it: the lines
+// after the first ones that every playlist has, up to the kEntriesShown-th that is no comment.
+std::string firstEntries(std::string_view bytes)
+{
+    for (const std::string_view first : {std::string_view("\xEF\xBB\xBF"), std::string_view("#EXTM3U\r\n")})
+        if (bytes.starts_with(first))
+            bytes.remove_prefix(first.size());
+    if (bytes.starts_with(kGeneratorMarker) && bytes.substr(kGeneratorMarker.size()).starts_with("\r\n"))
+        bytes.remove_prefix(kGeneratorMarker.size() + 2);
+    std::size_t end = 0;
+    for (int entries = 0; entries < kEntriesShown && end < bytes.size();) {
+        const std::size_t lineEnd = bytes.find('\n', end);
+        entries += bytes[end] != '#';
+        end = lineEnd == std::string_view::npos ? bytes.size() : lineEnd + 1;
+    }
+    return std::string(bytes.substr(0, end));
+}
+
 class DryRunWriters final : public Writers {
 public:
     explicit DryRunWriters(Namer& namer) : namer_(namer) {}
@@ -154,10 +176,16 @@ public:
         deletion->done.store(true, std::memory_order_release);
     }
 
-    void spill(std::shared_ptr<Playlist>, std::string) override {}
+    void spill(std::shared_ptr<Playlist> playlist, std::string bytes) override
+    {
+        if (playlist->beginning.empty())
+            playlist->beginning = firstEntries(bytes);
+    }
 
     void link(std::shared_ptr<Playlist> playlist) override
     {
+        if (playlist->beginning.empty())
+            playlist->beginning = firstEntries(playlist->bytes);
         // A custom folder that the run would create has no descriptor yet: it would be writable.
         if (!playlist->failed && playlist->dest.fd)
             if (const auto error = folderWritable(playlist->dest.fd->get()))

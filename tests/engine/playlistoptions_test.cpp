@@ -11,6 +11,7 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -211,6 +212,43 @@ TEST_F(PlaylistOptions, NaturalOrderPutsRunsOfDigitsInOrderOfValue)
                      "track 11.mp3"},
                     "Album/") +
                   "CD 10/x.mp3\r\ncd 11/x.mp3\r\nCD 2 extra/x.mp3\r\nCD 9/x.mp3\r\n");
+}
+
+// A dry run tells the first entries each playlist would list, in its bytes, for a preview; a
+// playlist too long to be held whole (its content goes out in pieces) too.
+TEST_F(PlaylistOptions, ADryRunTellsTheFirstEntriesOfEachPlaylist)
+{
+    class Beginnings final : public RunObserver {
+    public:
+        void playlistBeginning(const std::string& path, const std::string& lines) override
+        {
+            told[path.substr(path.rfind('/') + 1)] = lines;
+        }
+        std::map<std::string, std::string> told;
+    };
+    for (int i = 0; i < 7; ++i)
+        writeFile(music / "Album" / ("Caf\xC3\xA9 " + std::to_string(i) + ".mp3"));
+    for (int i = 0; i < 400; ++i) // more than one piece of content
+        writeFile(music / "Long" / (std::string(200, 'x') + std::to_string(i) + ".mp3"));
+    settings.plFormat = static_cast<int>(PlaylistFormat::M3uLatin1);
+    settings.extInf = true;
+    settings.recurse = true;
+    Beginnings observer;
+    ASSERT_EQ(runJob(settings, stats, issues, RunControl{&observer, {}, true}), JobStatus::Ok);
+    std::string album;
+    for (int i = 0; i < 5; ++i)
+        album += "#EXTINF:-1,Caf\xE9 " + std::to_string(i) + "\r\nCaf\xE9 " + std::to_string(i) +
+                 ".mp3\r\n";
+    EXPECT_EQ(observer.told["~Album.m3u"], album);
+    EXPECT_TRUE(observer.told["~music.m3u"].starts_with("#EXTINF:-1,Caf\xE9 0\r\nAlbum/Caf\xE9 0.mp3\r\n"));
+    EXPECT_EQ(std::count(observer.told["~Long.m3u"].begin(), observer.told["~Long.m3u"].end(), '\n'),
+              10);
+    EXPECT_EQ(observer.told.size(), 3u);
+    EXPECT_FALSE(fs::exists(music / "Album/~Album.m3u"));
+
+    Beginnings real;
+    ASSERT_EQ(runJob(settings, stats, issues, RunControl{&real, {}, false}), JobStatus::Ok);
+    EXPECT_TRUE(real.told.empty());
 }
 
 // With every new option off, a run writes what it wrote before they existed: the whole tree after
