@@ -166,6 +166,7 @@ TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
         {"aboutButton", "About"},
         {"closeButton", "Close"},
         {"previewButton", "Preview…"},
+        {"moreOptionsButton", "More options…"},
     };
     for (const auto& [name, text] : texts)
         EXPECT_EQ(dialog.findChild<QAbstractButton*>(name)->text().remove('&'), text) << name;
@@ -185,7 +186,7 @@ TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
          {"saveToCombo", "formatCombo", "customFolderEdit", "browseCustomButton", "nameCombo",
           "prefixEdit", "separatorEdit", "order1Combo", "reverse1Check", "order2Combo",
           "reverse2Check"}},
-        {"Options", {"subfoldersCheck", "deletePreviousCheck"}},
+        {"Options", {"subfoldersCheck", "deletePreviousCheck", "moreOptionsButton"}},
     };
     for (const auto& [title, members] : groups) {
         QGroupBox* group = nullptr;
@@ -204,7 +205,8 @@ TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
                                   "separatorEdit",      "order1Combo",        "reverse1Check",
                                   "order2Combo",        "reverse2Check",      "subfoldersCheck",
                                   "createButton",       "previewButton",      "deletePreviousCheck",
-                                  "helpButton",         "aboutButton",        "closeButton"};
+                                  "moreOptionsButton",  "helpButton",         "aboutButton",
+                                  "closeButton"};
     QStringList chain;
     QWidget* first = edit(dialog, "sourceFolderEdit");
     QWidget* w = first;
