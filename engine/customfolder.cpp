@@ -3,6 +3,7 @@
 #include "platform/folderentry.h"
 #include "platform/folderidentity.h"
 #include "platform/folderlock.h"
+#include "platform/newfile.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -125,9 +126,9 @@ Destination CustomFolder::destination() const
     return destination;
 }
 
-std::vector<std::string> CustomFolder::namesEnding(const std::string& extension) const
+void CustomFolder::list(const std::string& extension, std::vector<std::string>& names,
+                        std::vector<std::string>& leftovers) const
 {
-    std::vector<std::string> names;
     std::vector<platform::FolderEntry> entries;
     if (fd_) {
         // A second descriptor: listing moves the position of the one it reads.
@@ -138,7 +139,23 @@ std::vector<std::string> CustomFolder::namesEnding(const std::string& extension)
     for (platform::FolderEntry& entry : entries)
         if (entry.name.ends_with(extension))
             names.push_back(std::move(entry.name));
-    return names;
+        else if (platform::isHiddenTemporaryName(entry.name))
+            leftovers.push_back(std::move(entry.name));
+}
+
+platform::LockResult CustomFolder::lockAbove(platform::FoldersAbove& above,
+                                             const std::vector<platform::FolderIdentity>& own) const
+{
+    if (fd_)
+        return above.lockAbove(fd_->get(), own);
+    if (!missing_)
+        return platform::LockResult::Unsupported;
+    // The folder the run would create it in.
+    const boost::filesystem::path parent = boost::filesystem::path(path_).parent_path();
+    UniqueFd parentFd;
+    if (platform::openFolderAt(AT_FDCWD, parent.empty() ? "." : parent.c_str(), parentFd))
+        return platform::LockResult::Unsupported;
+    return above.lock(parentFd.get(), own);
 }
 
 } // namespace zelvoni

@@ -5,6 +5,7 @@
 
 #include "engine/playlist.h"
 #include "engine/readers.h"
+#include "platform/folderlock.h"
 #include "platform/uniquefd.h"
 
 #include <memory>
@@ -51,8 +52,16 @@ public:
 
     // Where the playlists go; only once makeReady said Yes.
     Destination destination() const;
-    // The names in the folder ending in `extension`.
-    std::vector<std::string> namesEnding(const std::string& extension) const;
+    // Lists the folder: the names ending in `extension`, and the hidden temporary names of new
+    // files (see platform::isHiddenTemporaryName).
+    void list(const std::string& extension, std::vector<std::string>& names,
+              std::vector<std::string>& leftovers) const;
+
+    // Takes the shared locks on the folders above the folder (above the folder it will be,
+    // when it is missing) into `above`, passing over `own`, as FoldersAbove does. Busy when
+    // another run holds one of them.
+    platform::LockResult lockAbove(platform::FoldersAbove& above,
+                                   const std::vector<platform::FolderIdentity>& own) const;
 
 private:
     const std::string path_;

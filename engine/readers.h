@@ -41,6 +41,7 @@ struct WalkFolder {
     std::vector<std::string> files;           // matching media files, in playlist order
     std::vector<GeneratedPlaylist> playlists; // earlier playlists, when asked for
     std::vector<std::string> playlistNames;   // names ending in WalkOptions::playlistExtension
+    std::vector<std::string> leftovers;       // hidden temporary names of new files
     FormedFolder formed;                      // what WalkOptions::form made of it
 };
 

@@ -28,6 +28,11 @@ void Reports::deletion(std::shared_ptr<Deletion> deletion)
     waiting_.emplace_back(std::move(deletion));
 }
 
+void Reports::settlement(std::shared_ptr<Settlement> settlement)
+{
+    waiting_.emplace_back(std::move(settlement));
+}
+
 void Reports::playlist(std::shared_ptr<Playlist> playlist)
 {
     waiting_.emplace_back(std::move(playlist));
@@ -64,17 +69,21 @@ bool Reports::tell(Report& report)
     if (auto* deletion = std::get_if<std::shared_ptr<Deletion>>(&report)) {
         if (!(*deletion)->done.load(std::memory_order_acquire))
             return false;
-        if ((*deletion)->deleted) {
-            phase(RunPhase::Deleting);
-            ++stats_.playlistsDeleted;
-            if (observer_)
-                observer_->playlistDeleted((*deletion)->path());
-        }
+        tellDeletion(**deletion);
+        return true;
+    }
+    if (auto* settlement = std::get_if<std::shared_ptr<Settlement>>(&report)) {
+        if (!(*settlement)->done.load(std::memory_order_acquire))
+            return false;
+        for (const std::shared_ptr<Deletion>& deletion : (*settlement)->deletions)
+            tellDeletion(*deletion);
         return true;
     }
     Playlist& playlist = *std::get<std::shared_ptr<Playlist>>(report);
     if (!playlist.done.load(std::memory_order_acquire))
         return false;
+    for (const std::shared_ptr<Deletion>& deletion : playlist.replaced)
+        tellDeletion(*deletion);
     phase(RunPhase::Writing);
     ++progress_.playlistsWritten;
     if (playlist.failed) {
@@ -92,6 +101,21 @@ bool Reports::tell(Report& report)
         issues_.push_back(std::move(issue));
     }
     return true;
+}
+
+void Reports::tellDeletion(const Deletion& deletion)
+{
+    if (deletion.deleted) {
+        phase(RunPhase::Deleting);
+        ++stats_.playlistsDeleted;
+        if (observer_)
+            observer_->playlistDeleted(deletion.path());
+    } else if (!deletion.notDeletedReason.empty()) {
+        phase(RunPhase::Deleting);
+        ++stats_.playlistsNotDeleted;
+        if (observer_)
+            observer_->playlistNotDeleted(deletion.path(), deletion.notDeletedReason);
+    }
 }
 
 void Reports::phase(RunPhase phase)

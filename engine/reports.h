@@ -25,9 +25,14 @@ public:
     void scanned(std::size_t files);
     // A folder (or an entry whose type could not be read) was skipped.
     void folderNotRead(std::string path, std::string reason);
-    // An earlier playlist is to be deleted: reported once its deletion was tried, if it went.
+    // An earlier playlist is to be deleted: reported once its deletion was tried, if it went or
+    // failed.
     void deletion(std::shared_ptr<Deletion> deletion);
-    // A playlist of the run: reported once done, written or not, with its conversion issues.
+    // The earlier playlists of a folder whose names no playlist took: reported once their
+    // deletions were tried, as deletion.
+    void settlement(std::shared_ptr<Settlement> settlement);
+    // A playlist of the run: reported once done, written or not, with its conversion issues,
+    // after the earlier playlists it replaces.
     void playlist(std::shared_ptr<Playlist> playlist);
 
     // Tells the observer everything done, up to the first report still waiting for its work.
@@ -44,11 +49,12 @@ private:
     struct NotRead {
         std::string path, reason;
     };
-    using Report =
-        std::variant<RunPhase, NotRead, std::shared_ptr<Deletion>, std::shared_ptr<Playlist>>;
+    using Report = std::variant<RunPhase, NotRead, std::shared_ptr<Deletion>,
+                                std::shared_ptr<Settlement>, std::shared_ptr<Playlist>>;
 
     // Tells the report if its work is done; false when it is still waiting.
     bool tell(Report& report);
+    void tellDeletion(const Deletion& deletion);
     void phase(RunPhase phase);
 
     RunObserver* const observer_;

@@ -40,6 +40,10 @@ public:
     virtual void progressed(const RunProgress& /*progress*/) {}
     // A playlist of an earlier run was deleted (in a dry run: would be deleted).
     virtual void playlistDeleted(const std::string& /*path*/) {}
+    // A playlist of an earlier run (or a file with a playlist extension that could not be read
+    // to tell) could not be deleted; `reason` is the system's explanation. It is kept, and a
+    // new playlist takes another name.
+    virtual void playlistNotDeleted(const std::string& /*path*/, const std::string& /*reason*/) {}
     // A playlist was written completely with `entries` entries (in a dry run: would be).
     // `folder` is the folder it lists, below the music folder as the walk reached it ("" for
     // the music folder itself, "Rock/Live" below it).

@@ -2,9 +2,12 @@
 
 #include "engine/namer.h"
 #include "engine/orderedjobs.h"
+#include "platform/newfile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +40,7 @@ public:
     {
     }
 
-    bool mayDelete(int) override { return true; }
+    boost::system::error_code deletable(int) override { return {}; }
 
     void remove(std::shared_ptr<Deletion> deletion) override
     {
@@ -45,9 +48,32 @@ public:
         jobs_.submit(jobKey(key), [this, deletion = std::move(deletion)] {
             if (stopped())
                 return;
-            deletion->deleted = deleteEarlier(deletion->folder.fd->get(), deletion->playlist);
-            deletion->folder.fd.reset();
+            deleteEarlier(*deletion);
             deletion->done.store(true, std::memory_order_release);
+        });
+    }
+
+    void settle(std::shared_ptr<Settlement> settlement) override
+    {
+        const FolderKey key = settlement->folder.key;
+        jobs_.submit(jobKey(key), [this, settlement = std::move(settlement)] {
+            if (stopped())
+                return;
+            settlement->deletions = namer_.unclaimed(settlement->folder.key);
+            for (const std::shared_ptr<Deletion>& deletion : settlement->deletions)
+                deleteEarlier(*deletion);
+            settlement->folder.fd.reset();
+            settlement->done.store(true, std::memory_order_release);
+        });
+    }
+
+    void removeLeftovers(const Destination& folder, std::vector<std::string> names) override
+    {
+        jobs_.submit(jobKey(folder.key), [this, fd = folder.fd, names = std::move(names)] {
+            if (stopped())
+                return;
+            for (const std::string& name : names)
+                platform::removeAbandonedHiddenFile(fd->get(), name.c_str());
         });
     }
 
@@ -72,6 +98,8 @@ public:
                 write(list, list.bytes);
                 linkIn(list);
             }
+            if (list.failed)
+                forgo(list);
             list.file.discard();
             std::string().swap(list.bytes);
             list.dest.fd.reset(); // its folder's descriptor may close now
@@ -106,8 +134,18 @@ private:
         }
     }
 
-    // Names the complete file, unless it has its name, and links it in under it, numbering
-    // further while something outside the run takes the name first.
+    // The playlist could not be written: the earlier playlist whose name it took, or would
+    // have taken, stays.
+    void forgo(Playlist& playlist)
+    {
+        if (playlist.name.empty())
+            namer_.forgo(playlist);
+        playlist.replacing.reset();
+    }
+
+    // Names the complete file, unless it has its name, deletes the earlier playlist that holds
+    // the name, and links the file in under it, numbering further while something outside the
+    // run takes the name first or the earlier playlist cannot be deleted.
     void linkIn(Playlist& playlist)
     {
         if (playlist.failed)
@@ -115,6 +153,15 @@ private:
         if (playlist.name.empty())
             namer_.decide(playlist);
         for (;;) {
+            if (std::shared_ptr<Deletion> earlier = std::exchange(playlist.replacing, nullptr)) {
+                deleteEarlier(*earlier);
+                const bool holdsName = !earlier->notDeletedReason.empty();
+                playlist.replaced.push_back(std::move(earlier));
+                if (holdsName) {
+                    playlist.name = namer_.renamed(playlist);
+                    continue;
+                }
+            }
             const boost::system::error_code error = playlist.file.publish(playlist.name.c_str());
             if (!error)
                 return;
@@ -126,15 +173,25 @@ private:
         }
     }
 
-    // The folder may have been read long before: what the name leads to now must be the
-    // playlist that was read then, not anything that took its place since.
-    static bool deleteEarlier(int dirFd, const GeneratedPlaylist& playlist)
+    // Deletes the earlier playlist and says how it went. The folder may have been read long
+    // before: what the name leads to now must be the playlist that was read then, not anything
+    // that took its place since (that is left alone, as is a name nothing holds any more).
+    static void deleteEarlier(Deletion& deletion)
     {
+        const int dirFd = deletion.folder.fd->get();
+        const GeneratedPlaylist& playlist = deletion.playlist;
         struct stat info {};
-        return ::fstatat(dirFd, playlist.name.c_str(), &info, 0) == 0 &&
-               static_cast<std::uint64_t>(info.st_dev) == playlist.device &&
-               static_cast<std::uint64_t>(info.st_ino) == playlist.inode &&
-               ::unlinkat(dirFd, playlist.name.c_str(), 0) == 0;
+        if (::fstatat(dirFd, playlist.name.c_str(), &info, 0) != 0) {
+            if (errno != ENOENT)
+                deletion.notDeletedReason = platform::lastSystemError().message();
+        } else if (static_cast<std::uint64_t>(info.st_dev) == playlist.device &&
+                   static_cast<std::uint64_t>(info.st_ino) == playlist.inode) {
+            if (::unlinkat(dirFd, playlist.name.c_str(), 0) == 0)
+                deletion.deleted = true;
+            else if (errno != ENOENT)
+                deletion.notDeletedReason = platform::lastSystemError().message();
+        }
+        deletion.folder.fd.reset();
     }
 
     const std::stop_token stop_;
@@ -146,13 +203,23 @@ class DryRunWriters final : public Writers {
 public:
     explicit DryRunWriters(Namer& namer) : namer_(namer) {}
 
-    bool mayDelete(int dirFd) override { return !folderWritable(dirFd); }
+    boost::system::error_code deletable(int dirFd) override { return folderWritable(dirFd); }
 
     void remove(std::shared_ptr<Deletion> deletion) override
     {
         deletion->deleted = true;
         deletion->done.store(true, std::memory_order_release);
     }
+
+    void settle(std::shared_ptr<Settlement> settlement) override
+    {
+        settlement->deletions = namer_.unclaimed(settlement->folder.key);
+        for (const std::shared_ptr<Deletion>& deletion : settlement->deletions)
+            deletion->deleted = true;
+        settlement->done.store(true, std::memory_order_release);
+    }
+
+    void removeLeftovers(const Destination&, std::vector<std::string>) override {}
 
     void spill(std::shared_ptr<Playlist>, std::string) override {}
 
@@ -164,6 +231,13 @@ public:
                 playlist->fail(playlist->wantedPath(), error.message());
         if (!playlist->failed && playlist->name.empty())
             namer_.decide(*playlist);
+        if (playlist->failed && playlist->name.empty())
+            namer_.forgo(*playlist);
+        if (std::shared_ptr<Deletion> earlier = std::exchange(playlist->replacing, nullptr);
+            earlier && !playlist->failed) {
+            earlier->deleted = true;
+            playlist->replaced.push_back(std::move(earlier));
+        }
         std::string().swap(playlist->bytes);
         playlist->done.store(true, std::memory_order_release);
     }

@@ -211,7 +211,8 @@ TEST_F(Collisions, NamesAreNumberedInPreOrderThoughSubfoldersFinishFirst)
     Recorder recorder(dir.path().string());
     ASSERT_EQ(run(recorder), JobStatus::Ok);
     // Pre-order: music, A, A/CD1, A/CD1/CD1, B, B/CD1. The outer CD1 of A comes first and takes
-    // the freed plain name although its subfolder's playlist is written before it.
+    // the freed plain name although its subfolder's playlist is written before it; the earlier
+    // playlist of that name goes with it, once it is written.
     EXPECT_EQ(readFile(music / "~CD1.m3u8"), kHeader + "A/CD1/a.mp3\r\nA/CD1/CD1/b.mp3\r\n");
     EXPECT_EQ(readFile(music / "~CD1 (3).m3u8"), kHeader + "A/CD1/CD1/b.mp3\r\n");
     EXPECT_EQ(readFile(music / "~CD1 (4).m3u8"), kHeader + "B/CD1/c.mp3\r\n");
@@ -219,8 +220,8 @@ TEST_F(Collisions, NamesAreNumberedInPreOrderThoughSubfoldersFinishFirst)
     EXPECT_EQ(readFile(music / "~music.m3u8"),
               kHeader + "A/CD1/a.mp3\r\nA/CD1/CD1/b.mp3\r\nB/x.mp3\r\nB/CD1/c.mp3\r\n");
     const std::vector<std::string> expected = {
-        "deleted music/~CD1.m3u8",
         "wrote music/~CD1 (3).m3u8 1 [A/CD1/CD1]",
+        "deleted music/~CD1.m3u8",
         "wrote music/~CD1.m3u8 2 [A/CD1]",
         "wrote music/~A.m3u8 2 [A]",
         "wrote music/~CD1 (4).m3u8 1 [B/CD1]",
@@ -316,11 +317,13 @@ TEST_F(Collisions, AStopWhileWritingCompletesThatPlaylistAndLeavesNoOther)
     StopAfterFirst recorder(dir.path().string());
     EXPECT_EQ(run(recorder, false, recorder.stop.get_token()), JobStatus::Stopped);
     EXPECT_EQ(stats.playlistsCreated, 1);
-    EXPECT_EQ(stats.playlistsDeleted, 1);
     EXPECT_EQ(readFile(music / "~CD1 (3).m3u8"), kHeader + "A/CD1/CD1/b.mp3\r\n");
-    // Nothing else: neither the playlists still being formed nor temporary files.
-    EXPECT_EQ(test::namesIn(music),
-              (std::vector<std::string>{"A", "B", "~CD1 (2).m3u8", "~CD1 (3).m3u8"}));
+    // Nothing else: neither the playlists still being formed nor temporary files. The earlier
+    // playlist whose name a playlist never written was to take stays.
+    EXPECT_EQ(stats.playlistsDeleted, 0);
+    EXPECT_EQ(test::namesIn(music), (std::vector<std::string>{"A", "B", "~CD1 (2).m3u8",
+                                                              "~CD1 (3).m3u8", "~CD1.m3u8"}));
+    EXPECT_EQ(readFile(music / "~CD1.m3u8"), kHeader);
     EXPECT_NE(summaryText(stats, true).find("\nRun stopped before the end"), std::string::npos);
 }
 
