@@ -80,7 +80,7 @@ TEST_F(CliInterrupt, SignalWhileWritingStopsAfterThePlaylistBeingWritten)
 TEST_F(CliInterrupt, SignalAtTheStartStopsTheScan)
 {
     CliProcess cli(args);
-    ASSERT_TRUE(cli.waitUntil([&] { return cli.blocks(); }));
+    ASSERT_TRUE(cli.waitUntil([&] { return cli.catches(); }));
     ASSERT_EQ(kill(cli.pid(), SIGINT), 0);
     const auto result = cli.wait();
     EXPECT_EQ(result.signal, SIGINT);
@@ -93,7 +93,7 @@ TEST_F(CliInterrupt, SignalAtTheStartStopsTheScan)
 TEST_F(CliInterrupt, SecondSignalEndsAtOnce)
 {
     CliProcess cli(args);
-    ASSERT_TRUE(cli.waitUntil([&] { return cli.blocks(); }));
+    ASSERT_TRUE(cli.waitUntil([&] { return cli.catches(); }));
     ASSERT_EQ(kill(cli.pid(), SIGTERM), 0);
     ASSERT_TRUE(cli.waitUntil([&] { return cli.errSoFar().find("interrupted") != std::string::npos; }));
     kill(cli.pid(), SIGINT);
@@ -111,7 +111,7 @@ TEST(CliIgnoredSignal, SignalIgnoredAtStartStaysIgnored)
     test::CliLaunch launch;
     launch.ignoredSignals = {SIGHUP};
     CliProcess cli({"--no-settings", (dir / "music").string()}, launch);
-    ASSERT_TRUE(cli.waitUntil([&] { return cli.blocks({SIGINT, SIGTERM}); }));
+    ASSERT_TRUE(cli.waitUntil([&] { return cli.catches({SIGINT, SIGTERM}); }));
     ASSERT_EQ(kill(cli.pid(), SIGHUP), 0);
     const auto result = cli.wait();
     EXPECT_EQ(result.signal, 0);

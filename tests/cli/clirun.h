@@ -160,16 +160,17 @@ class CliProcess {
         return terminalText_;
     }
 
-    // True once the child blocks `signals` (by default SIGINT, SIGTERM and SIGHUP): from then on
-    // it takes them as stop requests instead of ending by them.
-    bool blocks(const std::vector<int>& signals = {SIGINT, SIGTERM, SIGHUP}) const
+    // True once the child catches `signals` (by default SIGINT, SIGTERM and SIGHUP): from then
+    // on it takes them as stop requests instead of ending by them. Read from the signals it has
+    // handlers for, not from its signal mask, which a sanitizer's start-up may fill for a moment.
+    bool catches(const std::vector<int>& signals = {SIGINT, SIGTERM, SIGHUP}) const
     {
         unsigned long long wanted = 0;
         for (const int signal : signals)
             wanted |= 1ull << (signal - 1);
         std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
         for (std::string line; std::getline(status, line);)
-            if (line.rfind("SigBlk:", 0) == 0) {
+            if (line.rfind("SigCgt:", 0) == 0) {
                 const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
                 return (mask & wanted) == wanted;
             }
