@@ -73,6 +73,10 @@ class RunTask::Observer : public RunObserver {
     {
         task_.outcome_.actions.push_back({PlaylistAction::Kind::Delete, path, 0, {}});
     }
+    void playlistNotDeleted(const std::string& path, const std::string& reason) override
+    {
+        task_.outcome_.playlistsNotDeleted.push_back({path, reason});
+    }
     void playlistWritten(const std::string& path, const std::string& folder,
                          std::int64_t entries) override
     {

@@ -32,7 +32,8 @@ struct PlaylistAction {
                               // folder ("" for the music folder itself)
 };
 
-// A folder that could not be read or a playlist that could not be written, and why.
+// A folder that could not be read, a playlist that could not be written or an earlier one that
+// could not be deleted, and why.
 struct RunProblem {
     std::string path;
     std::string reason;
@@ -47,6 +48,7 @@ struct RunOutcome {
     std::vector<PlaylistAction> actions;
     std::vector<RunProblem> foldersNotRead;
     std::vector<RunProblem> playlistsNotWritten;
+    std::vector<RunProblem> playlistsNotDeleted;
 };
 
 // The job a run calls; tests put their own here, an empty one restores runJob.
