@@ -25,6 +25,10 @@ public:
     }
     void progressed(const RunProgress& progress) override { last = progress; }
     void playlistDeleted(const std::string& path) override { calls.push_back("deleted " + shown(path)); }
+    void playlistNotDeleted(const std::string& path, const std::string& reason) override
+    {
+        calls.push_back("not deleted " + shown(path) + ": " + reason);
+    }
     void playlistWritten(const std::string& path, const std::string& folder,
                          std::int64_t entries) override
     {
