@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace zelvoni {
 namespace {
 
@@ -75,6 +78,32 @@ TEST_F(CliInterrupt, SignalWhileWritingStopsAfterThePlaylistBeingWritten)
             EXPECT_THAT(result.out, EndsWith("\nRun stopped before the end\n"));
         }
     }
+}
+
+// A signal sent to one thread of the program, not to the process (as tgkill, or strace's
+// injection, sends it): the run stops all the same.
+TEST_F(CliInterrupt, SignalToOneOfItsThreadsStopsTheRun)
+{
+    CliProcess cli(args);
+    ASSERT_TRUE(cli.waitUntil([&] { return fs::exists(music / "f0" / "~f0.m3u"); }));
+    // The threads that are not the main one, the last started first.
+    std::vector<pid_t> threads;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(cli.pid()) + "/task"))
+        if (const pid_t tid = std::stoi(task.path().filename().string()); tid != cli.pid())
+            threads.push_back(tid);
+    std::sort(threads.rbegin(), threads.rend());
+    bool sent = false;
+    for (const pid_t tid : threads)
+        if (syscall(SYS_tgkill, cli.pid(), tid, SIGTERM) == 0) {
+            sent = true;
+            break;
+        }
+    ASSERT_TRUE(sent);
+    const auto result = cli.wait();
+    EXPECT_EQ(result.signal, SIGTERM) << "exit status " << result.exitStatus;
+    EXPECT_THAT(result.err, HasSubstr("zelvoni-cli: interrupted by SIGTERM"));
+    const int written = completePlaylists();
+    EXPECT_THAT(result.out, HasSubstr("Playlists created: " + std::to_string(written) + "\n"));
 }
 
 TEST_F(CliInterrupt, SignalAtTheStartStopsTheScan)
