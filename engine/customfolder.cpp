@@ -32,7 +32,7 @@ CustomFolder::CustomFolder(std::string path, bool dryRun) : path_(std::move(path
 {
 }
 
-bool CustomFolder::lock()
+bool CustomFolder::lock(const std::optional<platform::FolderIdentity>& held)
 {
     struct stat info {};
     if (::stat(path_.c_str(), &info) != 0) {
@@ -43,6 +43,10 @@ bool CustomFolder::lock()
     auto fd = std::make_shared<UniqueFd>();
     if (!S_ISDIR(info.st_mode) || platform::openFolderAt(AT_FDCWD, path_.c_str(), *fd)) {
         usable_ = false;
+        return true;
+    }
+    if (held && platform::folderIdentity(fd->get()) == held) {
+        fd_ = std::move(fd);
         return true;
     }
     if (platform::lockFolder(fd->get()) == platform::LockResult::Busy)

@@ -9,6 +9,7 @@
 #include "platform/uniquefd.h"
 
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -36,8 +37,9 @@ public:
     CustomFolder(std::string path, bool dryRun);
 
     // When the run starts: opens and locks the folder if it is there; false when another run
-    // holds it.
-    bool lock();
+    // holds it. The folder the run has locked already, `held` (its music folder), is not
+    // locked again: it may be the same folder.
+    bool lock(const std::optional<platform::FolderIdentity>& held);
 
     // Reads the earlier playlists below the folder, walking it as the music folder is walked
     // (`options` gives the threads and the stop request). False when a stop ended the reading.

@@ -74,15 +74,15 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     }
     if (platform::lockFolder(rootFd->get()) == platform::LockResult::Busy)
         return JobStatus::Busy;
+    const std::optional<platform::FolderIdentity> musicIdentity = platform::folderIdentity(rootFd->get());
     std::optional<CustomFolder> custom;
     if (settings.destType == static_cast<int>(DestinationType::CustomFolder)) {
         custom.emplace(settings.custDest, control.dryRun);
-        if (!custom->lock())
+        if (!custom->lock(musicIdentity))
             return JobStatus::Busy;
     }
     // Beside the exclusive locks of its own folders, a run holds shared ones on every folder
     // above them, so that it and a run on a folder above or below exclude each other.
-    const std::optional<platform::FolderIdentity> musicIdentity = platform::folderIdentity(rootFd->get());
     std::vector<platform::FolderIdentity> own;
     if (musicIdentity)
         own.push_back(*musicIdentity);

@@ -403,6 +403,7 @@ TEST(NestedRuns, ARunOnAFolderAboveOrBelowAnotherRunsIsRefused)
         // A run's own folders inside one another are no obstacle to it.
         {{"X", ""}, {"A", "A/lists"}, false},
         {{"X", ""}, {"A/sub", "A"}, false},
+        {{"X", ""}, {"A", "A"}, false},
     };
     const auto settingsOf = [&dir](const Run& run) {
         JobSettings settings = settingsFor(dir / run.music);
