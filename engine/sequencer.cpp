@@ -191,19 +191,17 @@ bool Sequencer::startWriting()
 }
 
 // The folder's earlier playlists: where the run saves playlists, each waits for the playlist
-// that takes its name (or for settle); elsewhere it goes now. One that could not be read, or
-// that a dry run finds in a folder it may not change, is not deleted, which is reported.
+// that takes its name (or for settle); elsewhere it goes now. One that could not be read is not
+// deleted, which is reported.
 void Sequencer::clean(const Destination& folder, std::vector<GeneratedPlaylist> playlists)
 {
-    const boost::system::error_code refused = writers_.deletable(folder.fd->get());
     bool waits = false;
     for (GeneratedPlaylist& earlier : playlists) {
         auto deletion = std::make_shared<Deletion>();
         deletion->folder = folder;
         deletion->playlist = std::move(earlier);
-        const std::string& unread = deletion->playlist.unreadReason;
-        if (!unread.empty() || refused) {
-            deletion->notDeletedReason = !unread.empty() ? unread : refused.message();
+        if (!deletion->playlist.unreadReason.empty()) {
+            deletion->notDeletedReason = deletion->playlist.unreadReason;
             deletion->folder.fd.reset();
             deletion->done.store(true, std::memory_order_relaxed);
             reports_.deletion(std::move(deletion));

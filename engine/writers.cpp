@@ -40,8 +40,6 @@ public:
     {
     }
 
-    boost::system::error_code deletable(int) override { return {}; }
-
     void remove(std::shared_ptr<Deletion> deletion) override
     {
         const FolderKey key = deletion->folder.key;
@@ -203,11 +201,9 @@ class DryRunWriters final : public Writers {
 public:
     explicit DryRunWriters(Namer& namer) : namer_(namer) {}
 
-    boost::system::error_code deletable(int dirFd) override { return folderWritable(dirFd); }
-
     void remove(std::shared_ptr<Deletion> deletion) override
     {
-        deletion->deleted = true;
+        wouldDelete(*deletion);
         deletion->done.store(true, std::memory_order_release);
     }
 
@@ -215,7 +211,7 @@ public:
     {
         settlement->deletions = namer_.unclaimed(settlement->folder.key);
         for (const std::shared_ptr<Deletion>& deletion : settlement->deletions)
-            deletion->deleted = true;
+            wouldDelete(*deletion);
         settlement->done.store(true, std::memory_order_release);
     }
 
@@ -235,7 +231,7 @@ public:
             namer_.forgo(*playlist);
         if (std::shared_ptr<Deletion> earlier = std::exchange(playlist->replacing, nullptr);
             earlier && !playlist->failed) {
-            earlier->deleted = true;
+            wouldDelete(*earlier);
             playlist->replaced.push_back(std::move(earlier));
         }
         std::string().swap(playlist->bytes);
@@ -245,6 +241,16 @@ public:
     void finish() override {}
 
 private:
+    // The deletion would go, unless the process may not change the folder.
+    static void wouldDelete(Deletion& deletion)
+    {
+        if (const auto error = folderWritable(deletion.folder.fd->get()))
+            deletion.notDeletedReason = error.message();
+        else
+            deletion.deleted = true;
+        deletion.folder.fd.reset();
+    }
+
     Namer& namer_;
 };
 

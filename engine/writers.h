@@ -7,8 +7,6 @@
 
 #include "engine/playlist.h"
 
-#include <boost/system/error_code.hpp>
-
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -25,10 +23,6 @@ class Writers {
 public:
     virtual ~Writers() = default;
 
-    // Why the run cannot delete the earlier playlists of the folder open at `dirFd`, if it
-    // cannot: a real run tries every one (and reports those that fail), a dry run tells of
-    // those in folders it may not change.
-    virtual boost::system::error_code deletable(int dirFd) = 0;
     // Deletes the earlier playlist, if what holds its name is still the file that was read.
     virtual void remove(std::shared_ptr<Deletion> deletion) = 0;
     // Deletes, as remove, the earlier playlists still waiting in the Namer for the folder of
@@ -60,7 +54,8 @@ public:
 std::unique_ptr<Writers> diskWriters(unsigned threads, std::stop_token stop, Namer& namer);
 
 // Writers that only decide: a deletion would go, a playlist would be written and named, unless
-// its folder is one this process may not change.
+// its folder is one this process may not change (then the deletion would fail, and the playlist
+// would not be written).
 std::unique_ptr<Writers> dryRunWriters(Namer& namer);
 
 } // namespace zelvoni

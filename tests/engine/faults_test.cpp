@@ -321,34 +321,46 @@ TEST(RefusedDeletions, AreReportedCountedAndKept)
     EXPECT_EQ(test::namesIn(music / "ro"), (std::vector<std::string>{"b.mp3", "~ro.m3u8"}));
 }
 
-// A dry run tells of the earlier playlists in a folder it may not change as a real run would.
-TEST(RefusedDeletions, ADryRunTellsOfThemToo)
+// A dry run tells of the earlier playlists in folders it may not change as the real run then
+// does: one whose replacement would not be written is kept without a word, another is not
+// deleted.
+TEST(RefusedDeletions, ADryRunTellsOfThemAsTheRunThenDoes)
 {
     TempDir dir;
     const fs::path music = dir / "music";
     writeFile(music / "a.mp3");
+    writeFile(music / "ro/b.mp3");
     writeFile(music / "ro/~ro.m3u8", kHeader);
+    writeFile(music / "ro/empty/~old.m3u8", kHeader);
     fs::permissions(music, fs::perms::all_all);
-    fs::permissions(music / "ro", fs::perms::remove_perms | fs::perms::owner_write |
-                                      fs::perms::group_write | fs::perms::others_write);
+    for (const char* folder : {"ro", "ro/empty"})
+        fs::permissions(music / folder, fs::perms::remove_perms | fs::perms::owner_write |
+                                            fs::perms::group_write | fs::perms::others_write);
     const std::string result = unprivileged([&] {
         if (::access((music / "ro").c_str(), W_OK) == 0)
             return std::string("permissions do not apply");
-        Recorder recorder(dir.path().string());
-        JobStats stats;
-        std::vector<ConversionIssue> issues;
-        runJob(settingsFor(music), stats, issues, RunControl{&recorder, {}, true});
+        JobSettings settings = settingsFor(music);
+        settings.destType = static_cast<int>(DestinationType::IndividualFolders);
         std::string heard;
-        for (const std::string& action : recorder.actions())
-            heard += action + "\n";
-        return heard + summaryText(stats);
+        for (const bool dryRun : {true, false}) {
+            Recorder recorder(dir.path().string());
+            JobStats stats;
+            std::vector<ConversionIssue> issues;
+            runJob(settings, stats, issues, RunControl{&recorder, {}, dryRun});
+            for (const std::string& action : recorder.actions())
+                heard += action + "\n";
+            heard += summaryText(stats) + "\n";
+        }
+        return heard;
     });
     if (result == "cannot drop privileges" || result == "permissions do not apply")
         GTEST_SKIP() << result;
-    EXPECT_EQ(result, "wrote music/~music.m3u8 1 []\n"
-                      "not deleted music/ro/~ro.m3u8: Permission denied\n"
-                      "Files found: 1\nPlaylists created: 1\nOld playlists deleted: 0\n"
-                      "Old playlists not deleted: 1");
+    const std::string once = "wrote music/~music.m3u8 1 []\n"
+                             "not written music/ro/~ro.m3u8 [ro]: Permission denied\n"
+                             "not deleted music/ro/empty/~old.m3u8: Permission denied\n"
+                             "Files found: 2\nPlaylists created: 1\nOld playlists deleted: 0\n"
+                             "Old playlists not deleted: 1\nPlaylists not written: 1\n";
+    EXPECT_EQ(result, once + once);
 }
 
 // Holds a run at its start, with its locks taken, until released.
