@@ -35,7 +35,8 @@ bool straceRuns()
 std::vector<std::string> traced(const std::vector<std::string>& strace,
                                 const std::vector<std::string>& args)
 {
-    std::vector<std::string> all{"-f", "-o", "/dev/null"};
+    // LeakSanitizer cannot work under ptrace: in a build with it, the traced program goes without.
+    std::vector<std::string> all{"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0"};
     all.insert(all.end(), strace.begin(), strace.end());
     all.push_back(std::getenv("ZELVONI_CLI"));
     all.insert(all.end(), args.begin(), args.end());
@@ -126,6 +127,10 @@ TEST(CliWritesFailing, NeverHangTheRun)
 {
     if (!straceRuns())
         GTEST_SKIP() << "strace cannot run here";
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer checks memory with writes of its own as the program starts, "
+                    "and ends it when they fail";
+#endif
     TempDir dir;
     const fs::path music = dir / "music";
     for (int i = 0; i < 300; ++i)
