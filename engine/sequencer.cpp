@@ -35,6 +35,7 @@ bool Sequencer::enterFolder(WalkFolder& folder)
     if (folder.formed.abandoned)
         return false; // a stop came while its entries were formed
     reports_.scanned(folder.files.size());
+    reports_.walked(folder.shareBefore);
     const FolderKey key{folder.device, folder.inode};
     Level& level = descent_.emplace_back();
     level.name = folder.name;
@@ -92,6 +93,7 @@ void Sequencer::leaveFolder(WalkFolder& folder)
     if (settings_.recurse && !folder.throughLink)
         release(level.folder.key);
     descent_.pop_back();
+    reports_.walked(folder.shareAfter);
     reports_.flush();
 }
 
@@ -100,14 +102,16 @@ void Sequencer::folderNotRead(const std::string& path, const std::string& reason
     reports_.folderNotRead(path, reason);
 }
 
-void Sequencer::finish(bool complete)
+bool Sequencer::finish(bool complete)
 {
     for (std::shared_ptr<Playlist>& held : namer_.releaseAll())
         if (complete)
             publish(std::move(held));
+    reports_.flush();
+    reports_.walkEnded();
     writers_.finish();
     descent_.clear(); // playlists a stop left incomplete: never linked, now dropped
-    reports_.finish();
+    return reports_.finish();
 }
 
 // Called before the first playlist: the point from which the run changes things. Makes sure the

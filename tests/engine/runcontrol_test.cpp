@@ -56,12 +56,13 @@ TEST_F(RunControlTest, TheObserverHearsEveryStepInTheRunsOrder)
     settings.delPrev = true;
     Recorder recorder(dir.path().string());
     ASSERT_EQ(run(recorder), JobStatus::Ok);
+    // On one thread everything is done while the scan goes on: the phase stays.
     const std::vector<std::string> expected = {
-        "phase scanning", "phase deleting", "deleted music/~music.m3u",
-        "phase writing", "wrote music/~music.m3u 1 []",
-        "phase scanning", "phase writing", "wrote music/~Caf\xC3\xA9.m3u 1 [Caf\xC3\xA9]",
-        "issue Caf\xC3\xA9/b.mp3"};
+        "phase scanning", "deleted music/~music.m3u", "wrote music/~music.m3u 1 []",
+        "wrote music/~Caf\xC3\xA9.m3u 1 [Caf\xC3\xA9]", "issue Caf\xC3\xA9/b.mp3"};
     EXPECT_EQ(recorder.calls, expected);
+    // The music folder holds one folder: it is the whole run.
+    EXPECT_EQ(recorder.shares, (std::vector<double>{0, 1}));
     EXPECT_EQ(issues, std::vector<ConversionIssue>{"Caf\xC3\xA9/b.mp3"});
     EXPECT_EQ(recorder.last.foldersScanned, 2);
     EXPECT_EQ(recorder.last.filesFound, 2);
