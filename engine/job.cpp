@@ -138,7 +138,9 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
         control.observer->phaseChanged(RunPhase::Scanning);
     std::string walkFailure;
     const WalkEnd end = walkFolders(srcDir.string(), rootFd, options, sequencer, walkFailure);
-    sequencer.finish(end == WalkEnd::Complete);
+    // A stop that comes once every folder is read may still drop playlists not written yet:
+    // that run too is one that stopped before the end.
+    const bool dropped = sequencer.finish(end == WalkEnd::Complete);
 
     if (end == WalkEnd::RootUnreadable) {
         stats = {};
@@ -150,7 +152,7 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
         stats = {};
         return JobStatus::Busy;
     }
-    if (end == WalkEnd::Ended)
+    if (end == WalkEnd::Ended || dropped)
         return JobStatus::Stopped;
     if (stats.filesFound == 0) {
         stats = {};

@@ -1,5 +1,7 @@
 #include "engine/reports.h"
 
+#include <algorithm>
+
 namespace zelvoni {
 
 Reports::Reports(RunObserver* observer, JobStats& stats, std::vector<ConversionIssue>& issues)
@@ -9,13 +11,26 @@ Reports::Reports(RunObserver* observer, JobStats& stats, std::vector<ConversionI
 
 void Reports::scanned(std::size_t files)
 {
-    if (waiting_.empty())
-        phase(RunPhase::Scanning);
-    else if (!std::holds_alternative<RunPhase>(waiting_.back()))
-        waiting_.emplace_back(RunPhase::Scanning);
     ++progress_.foldersScanned;
     progress_.filesFound += static_cast<std::int64_t>(files);
     stats_.filesFound += static_cast<std::int32_t>(files);
+}
+
+void Reports::walked(double share)
+{
+    progress_.share = std::max(progress_.share, share);
+}
+
+void Reports::walkEnded()
+{
+    walkEnded_ = true;
+    const auto deletionWaits = std::any_of(waiting_.begin(), waiting_.end(), [](const Report& report) {
+        return std::holds_alternative<std::shared_ptr<Deletion>>(report) ||
+               std::holds_alternative<std::shared_ptr<Settlement>>(report);
+    });
+    if (!waiting_.empty())
+        advance(deletionWaits ? RunPhase::Deleting : RunPhase::Writing);
+    progressed();
 }
 
 void Reports::folderNotRead(std::string path, std::string reason)
@@ -45,21 +60,20 @@ void Reports::flush()
     progressed();
 }
 
-void Reports::finish()
+bool Reports::finish()
 {
+    bool dropped = false;
     for (Report& report : waiting_)
-        tell(report); // what is still waiting now never happened
+        dropped |= !tell(report); // what is still waiting now never happened
     waiting_.clear();
     progress_.playlistsTotal = progress_.playlistsWritten;
+    progress_.share = 1;
     progressed();
+    return dropped;
 }
 
 bool Reports::tell(Report& report)
 {
-    if (const RunPhase* next = std::get_if<RunPhase>(&report)) {
-        phase(*next);
-        return true;
-    }
     if (NotRead* notRead = std::get_if<NotRead>(&report)) {
         ++stats_.foldersUnread;
         if (observer_)
@@ -84,7 +98,8 @@ bool Reports::tell(Report& report)
         return false;
     for (const std::shared_ptr<Deletion>& deletion : playlist.replaced)
         tellDeletion(*deletion);
-    phase(RunPhase::Writing);
+    if (walkEnded_)
+        advance(RunPhase::Writing);
     ++progress_.playlistsWritten;
     if (playlist.failed) {
         ++stats_.playlistsFailed;
@@ -106,24 +121,27 @@ bool Reports::tell(Report& report)
 void Reports::tellDeletion(const Deletion& deletion)
 {
     if (deletion.deleted) {
-        phase(RunPhase::Deleting);
+        if (walkEnded_)
+            advance(RunPhase::Deleting);
         ++stats_.playlistsDeleted;
         if (observer_)
             observer_->playlistDeleted(deletion.path());
     } else if (!deletion.notDeletedReason.empty()) {
-        phase(RunPhase::Deleting);
+        if (walkEnded_)
+            advance(RunPhase::Deleting);
         ++stats_.playlistsNotDeleted;
         if (observer_)
             observer_->playlistNotDeleted(deletion.path(), deletion.notDeletedReason);
     }
 }
 
-void Reports::phase(RunPhase phase)
+void Reports::advance(RunPhase phase)
 {
-    if (phase != phase_ && observer_) {
-        phase_ = phase;
+    if (phase <= phase_)
+        return;
+    phase_ = phase;
+    if (observer_)
         observer_->phaseChanged(phase);
-    }
 }
 
 void Reports::progressed()

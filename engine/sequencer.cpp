@@ -37,6 +37,7 @@ bool Sequencer::enterFolder(WalkFolder& folder)
     if (folder.formed.abandoned)
         return false; // a stop came while its entries were formed
     reports_.scanned(folder.files.size());
+    reports_.walked(folder.shareBefore);
     const FolderKey key{folder.device, folder.inode};
     Level& level = descent_.emplace_back();
     level.name = folder.name;
@@ -106,6 +107,7 @@ void Sequencer::leaveFolder(WalkFolder& folder)
             settle(level.folder.key);
     }
     descent_.pop_back();
+    reports_.walked(folder.shareAfter);
     reports_.flush();
 }
 
@@ -114,7 +116,7 @@ void Sequencer::folderNotRead(const std::string& path, const std::string& reason
     reports_.folderNotRead(path, reason);
 }
 
-void Sequencer::finish(bool complete)
+bool Sequencer::finish(bool complete)
 {
     for (std::shared_ptr<Playlist>& held : namer_.releaseAll())
         if (complete)
@@ -122,9 +124,11 @@ void Sequencer::finish(bool complete)
     // Every playlist is named now: what no playlist took goes. After a stop, it stays.
     while (complete && !unsettled_.empty())
         settle(unsettled_.front().key);
+    reports_.flush();
+    reports_.walkEnded();
     writers_.finish();
     descent_.clear(); // playlists a stop left incomplete: never linked, now dropped
-    reports_.finish();
+    return reports_.finish();
 }
 
 // Called before the first playlist: the point from which the run changes things. Makes sure the

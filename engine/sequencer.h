@@ -35,8 +35,9 @@ public:
     void folderNotRead(const std::string& path, const std::string& reason) override;
 
     // After the walk: the playlists still held back follow when the walk is `complete` and are
-    // dropped otherwise; then the writers finish and what they did is reported.
-    void finish(bool complete);
+    // dropped otherwise; then the writers finish and what they did is reported. True when work
+    // was dropped: a stop came before it was done.
+    bool finish(bool complete);
 
     enum class State {
         Waiting,      // no file found yet: nothing is changed before one is
