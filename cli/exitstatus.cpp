@@ -16,7 +16,7 @@ int exitStatusFor(const RunOutcome& o)
     default:
         return static_cast<int>(o.status);
     }
-    if (o.stats.playlistsFailed > 0 || o.errorLogFailed)
+    if (o.stats.playlistsFailed > 0 || o.stats.playlistsNotDeleted > 0 || o.errorLogFailed)
         return kExitCannotWrite;
     if (o.stats.foldersUnread > 0)
         return kExitFoldersUnread;

@@ -13,7 +13,7 @@ constexpr int kExitFoldersUnread = 66;
 // The run stopped on an error that the job does not report as a status.
 constexpr int kExitInternal = 70;
 // The run went through but some of its files (playlists, the requested error log) could not be
-// written.
+// written, or some earlier playlists could not be deleted.
 constexpr int kExitCannotWrite = 73;
 // The run went through but its summary could not be written to standard output.
 constexpr int kExitOutputFailed = 74;
@@ -29,7 +29,8 @@ struct RunOutcome {
 };
 
 // The exit status for `outcome`. A refusal keeps its status number (Busy has 75); of a run that
-// went through, missing files (73) count before unread folders (66), and those before lost output
+// went through, missing files or earlier playlists that could not be deleted (73) count before
+// unread folders (66), and those before lost output
 // (74): the status says first what happened to the music folder, and every one of them has its
 // message on standard error. A stopped run ends by its signal instead (see SignalStop); should
 // it get here, it is an internal error.

@@ -298,6 +298,9 @@ int Program::finishRun(RunReporter& reporter, JobStatus status, const JobStats& 
     if (stats.playlistsFailed > 0)
         reporter.message(counted(stats.playlistsFailed, "playlist", "playlists") +
                          (options_.dryRun ? " would not be written" : " could not be written"));
+    if (stats.playlistsNotDeleted > 0)
+        reporter.message(counted(stats.playlistsNotDeleted, "old playlist", "old playlists") +
+                         (options_.dryRun ? " would not be deleted" : " could not be deleted"));
     if (stats.foldersUnread > 0)
         reporter.message(counted(stats.foldersUnread, "folder", "folders") +
                          " could not be read");

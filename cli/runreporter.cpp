@@ -70,6 +70,18 @@ void RunReporter::playlistDeleted(const std::string& path)
            JsonLine("delete").text("path", path).flag("dryRun", options_.dryRun));
 }
 
+void RunReporter::playlistNotDeleted(const std::string& path, const std::string& reason)
+{
+    std::lock_guard lock(mutex_);
+    warning((options_.dryRun ? "old playlist '" + displayText(path) + "' would not be deleted: "
+                             : "could not delete old playlist '" + displayText(path) + "': ") +
+                displayText(reason),
+            JsonLine("warning")
+                .text("kind", "playlistNotDeleted")
+                .text("path", path)
+                .text("reason", reason));
+}
+
 void RunReporter::playlistWritten(const std::string& path, const std::string& folder,
                                   std::int64_t entries)
 {
@@ -142,6 +154,7 @@ void RunReporter::summary(const RunSummary& run)
         .number("filesFound", run.stats.filesFound)
         .number("playlistsCreated", run.stats.playlistsCreated)
         .number("playlistsDeleted", run.stats.playlistsDeleted)
+        .number("playlistsNotDeleted", run.stats.playlistsNotDeleted)
         .number("playlistsNotWritten", run.stats.playlistsFailed)
         .number("foldersNotRead", run.stats.foldersUnread)
         .number("conversionIssues", run.conversionIssues);

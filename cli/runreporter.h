@@ -58,6 +58,7 @@ class RunReporter : public RunObserver {
     void phaseChanged(RunPhase phase) override;
     void progressed(const RunProgress& progress) override;
     void playlistDeleted(const std::string& path) override;
+    void playlistNotDeleted(const std::string& path, const std::string& reason) override;
     void playlistWritten(const std::string& path, const std::string& folder,
                          std::int64_t entries) override;
     void playlistNotWritten(const std::string& path, const std::string& folder,

@@ -1,11 +1,10 @@
 #include "cli/signalstop.h"
 
-#include <csignal>
+#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <stdexcept>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace zelvoni {
@@ -13,6 +12,60 @@ namespace zelvoni {
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// How long the watching thread waits for a wake-up before it looks for itself.
+constexpr int kLookEveryMs = 100;
+
+// What the handler shares with the watching thread: lock-free atomics only, which a handler may
+// touch.
+std::atomic<int> takenSignal{0};
+std::atomic<int> wakeFd{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// The wake-up pipe, made once and never closed: a handler still running on another thread while
+// a SignalStop ends must not write into a descriptor that was closed and handed out again.
+struct WakePipe {
+    int read = -1, write = -1;
+};
+const WakePipe& wakePipe()
+{
+    static const WakePipe pipe = [] {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            throw std::runtime_error("cannot take the stop signals");
+        return WakePipe{fds[0], fds[1]};
+    }();
+    return pipe;
+}
+
+// Writes one byte into the non-blocking wake-up pipe. A full pipe already holds a wake-up; any
+// other failure (a full disk the system reports for pipes too, a write refused) leaves the
+// watcher to find out for itself at its next look: nothing waits on it.
+void wake(int fd)
+{
+    if (fd < 0)
+        return;
+    while (::write(fd, "!", 1) < 0 && errno == EINTR) {
+    }
+}
+
+extern "C" void onStopSignal(int signal)
+{
+    const int savedErrno = errno;
+    int none = 0;
+    if (takenSignal.compare_exchange_strong(none, signal)) {
+        wake(wakeFd.load());
+    } else {
+        // Asked twice: the process ends now, by this signal's default action. It is blocked
+        // while its handler runs, and so delivered as soon as the handler returns.
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        ::sigaction(signal, &byDefault, nullptr);
+        ::raise(signal);
+    }
+    errno = savedErrno;
+}
 
 bool ignoredAtStart(int signal)
 {
@@ -41,54 +94,63 @@ bool ignoredAtStart(int signal)
 SignalStop::SignalStop(std::stop_source stop, std::function<void(int)> onFirst)
     : stop_(std::move(stop)), onFirst_(std::move(onFirst))
 {
-    sigemptyset(&taken_);
-    for (const int signal : kSignals)
-        if (!ignoredAtStart(signal))
-            sigaddset(&taken_, signal);
-    if (::pthread_sigmask(SIG_BLOCK, &taken_, &previousMask_) != 0)
-        throw std::runtime_error("cannot block the stop signals");
-    signals_ = platform::UniqueFd(::signalfd(-1, &taken_, SFD_CLOEXEC));
-    int wake[2];
-    if (!signals_ || ::pipe2(wake, O_CLOEXEC) != 0) {
-        restore();
-        throw std::runtime_error("cannot take the stop signals");
-    }
-    wakeRead_ = platform::UniqueFd(wake[0]);
-    wakeWrite_ = platform::UniqueFd(wake[1]);
-    thread_ = std::thread([this] { take(); });
+    const WakePipe& pipe = wakePipe();
+    wakeRead_ = pipe.read;
+    wakeWrite_ = pipe.write;
+    takenSignal.store(0);
+    wakeFd.store(wakeWrite_);
+    // The watcher first, so that a signal is taken up from the moment its handler is there.
+    thread_ = std::thread([this] { watch(); });
+
+    struct sigaction handler {};
+    handler.sa_handler = onStopSignal;
+    sigemptyset(&handler.sa_mask);
+    handler.sa_flags = SA_RESTART; // the run's system calls go on as if nothing happened
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        if (!ignoredAtStart(kSignals[i]))
+            handled_[i] = ::sigaction(kSignals[i], &handler, &previous_[i]) == 0;
 }
 
 SignalStop::~SignalStop()
 {
     if (!finished_) {
-        // Leaving without finish() (an exception): no signal ends the process from here.
-        [[maybe_unused]] const auto w = ::write(wakeWrite_.get(), "x", 1);
-        thread_.join();
+        // Leaving without finish() (an exception): the signals get their handling back.
+        stopWatching();
         restore();
     }
 }
 
-void SignalStop::take()
+int SignalStop::signal() const
 {
-    pollfd fds[2] = {{signals_.get(), POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
-    for (;;) {
-        if (::poll(fds, 2, -1) < 0)
-            continue; // EINTR: nothing here is interrupted by a signal, but stay safe
-        if (fds[1].revents != 0)
-            return;
-        signalfd_siginfo info{};
-        if (::read(signals_.get(), &info, sizeof info) != sizeof info)
-            continue;
-        const int signal = static_cast<int>(info.ssi_signo);
-        int none = 0;
-        if (signal_.compare_exchange_strong(none, signal)) {
+    return takenSignal.load();
+}
+
+void SignalStop::watch()
+{
+    pollfd woken{wakeRead_, POLLIN, 0};
+    bool told = false;
+    while (!finishing_.load()) {
+        if (::poll(&woken, 1, kLookEveryMs) > 0) {
+            char drained[64];
+            while (::read(wakeRead_, drained, sizeof drained) > 0) {
+            }
+        }
+        const int signal = takenSignal.load();
+        if (signal != 0 && !told) {
+            told = true;
             stop_.request_stop();
             if (onFirst_)
                 onFirst_(signal);
-        } else {
-            endBySignal(signal); // asked twice: stop now
         }
     }
+}
+
+void SignalStop::stopWatching()
+{
+    finishing_.store(true);
+    wake(wakeWrite_); // or the watcher's next look
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void SignalStop::finish()
@@ -96,18 +158,22 @@ void SignalStop::finish()
     if (finished_)
         return;
     finished_ = true;
-    [[maybe_unused]] const auto w = ::write(wakeWrite_.get(), "x", 1);
-    thread_.join();
-    if (const int signal = signal_.load())
-        endBySignal(signal);
+    stopWatching();
+    // Handling restored first: a signal from now on has its old effect, and one that came
+    // before is seen below.
     restore();
+    if (const int signal = takenSignal.load())
+        endBySignal(signal);
 }
 
 void SignalStop::restore()
 {
-    // A signal that arrived after the thread stopped taking them is still pending: it is
-    // delivered, by its default action, when the mask is restored.
-    ::pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        if (handled_[i]) {
+            ::sigaction(kSignals[i], &previous_[i], nullptr);
+            handled_[i] = false;
+        }
+    wakeFd.store(-1);
 }
 
 } // namespace zelvoni

@@ -1,9 +1,8 @@
 // Turns SIGINT, SIGTERM and SIGHUP into a stop request for the run.
 #pragma once
 
-#include "platform/uniquefd.h"
-
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <stop_token>
 #include <thread>
@@ -14,12 +13,15 @@ namespace zelvoni {
 // signal had arrived with its default handling: the parent sees the process ended by it.
 [[noreturn]] void endBySignal(int signal);
 
-// While a SignalStop lives, the three signals are blocked in every thread and taken by a thread
-// of its own (no handler runs inside the run's code). The first one requests a stop through the
-// stop source and calls `onFirst` on that thread; a second one ends the process at once by its
-// default action. A signal that was ignored when the program started (nohup) stays ignored.
+// While a SignalStop lives, the three signals have a handler of its own, whichever thread of
+// the process they are sent to. The first one requests a stop through the stop source and calls
+// `onFirst` on a thread of the SignalStop (no code of the run runs inside the handler); a second
+// one ends the process at once by its default action. A signal that was ignored when the program
+// started (nohup) stays ignored.
 //
-// Create it before any other thread, so that every thread inherits the blocked signals.
+// The handler only notes the signal and wakes that thread through a pipe that never blocks it;
+// should the wake-up be lost (a write that fails), the thread still finds the signal within a
+// tenth of a second. One SignalStop at a time in a process.
 class SignalStop {
   public:
     SignalStop(std::stop_source stop, std::function<void(int)> onFirst);
@@ -28,7 +30,7 @@ class SignalStop {
     SignalStop& operator=(const SignalStop&) = delete;
 
     // The signal that requested the stop, or 0.
-    int signal() const { return signal_.load(); }
+    int signal() const;
 
     // Stops taking signals and restores their handling. When one was taken, the process then
     // ends by that signal, as a process stopped by it should: its parent (a shell, a script)
@@ -36,16 +38,16 @@ class SignalStop {
     void finish();
 
   private:
-    void take();
+    void watch();
+    void stopWatching();
     void restore();
 
     std::stop_source stop_;
     std::function<void(int)> onFirst_;
-    sigset_t taken_{};
-    sigset_t previousMask_{};
-    platform::UniqueFd signals_; // signalfd of the taken signals
-    platform::UniqueFd wakeRead_, wakeWrite_;
-    std::atomic<int> signal_{0};
+    struct sigaction previous_[3] = {};
+    bool handled_[3] = {};
+    int wakeRead_ = -1, wakeWrite_ = -1; // the process's wake-up pipe
+    std::atomic<bool> finishing_{false};
     std::thread thread_;
     bool finished_ = false;
 };

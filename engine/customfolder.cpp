@@ -3,6 +3,7 @@
 #include "platform/folderentry.h"
 #include "platform/folderidentity.h"
 #include "platform/folderlock.h"
+#include "platform/newfile.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -31,7 +32,7 @@ CustomFolder::CustomFolder(std::string path, bool dryRun) : path_(std::move(path
 {
 }
 
-bool CustomFolder::lock()
+bool CustomFolder::lock(const std::optional<platform::FolderIdentity>& held)
 {
     struct stat info {};
     if (::stat(path_.c_str(), &info) != 0) {
@@ -42,6 +43,10 @@ bool CustomFolder::lock()
     auto fd = std::make_shared<UniqueFd>();
     if (!S_ISDIR(info.st_mode) || platform::openFolderAt(AT_FDCWD, path_.c_str(), *fd)) {
         usable_ = false;
+        return true;
+    }
+    if (held && platform::folderIdentity(fd->get()) == held) {
+        fd_ = std::move(fd);
         return true;
     }
     if (platform::lockFolder(fd->get()) == platform::LockResult::Busy)
@@ -125,9 +130,9 @@ Destination CustomFolder::destination() const
     return destination;
 }
 
-std::vector<std::string> CustomFolder::namesEnding(const std::string& extension) const
+void CustomFolder::list(const std::string& extension, std::vector<std::string>& names,
+                        std::vector<std::string>& leftovers) const
 {
-    std::vector<std::string> names;
     std::vector<platform::FolderEntry> entries;
     if (fd_) {
         // A second descriptor: listing moves the position of the one it reads.
@@ -138,7 +143,23 @@ std::vector<std::string> CustomFolder::namesEnding(const std::string& extension)
     for (platform::FolderEntry& entry : entries)
         if (entry.name.ends_with(extension))
             names.push_back(std::move(entry.name));
-    return names;
+        else if (platform::isHiddenTemporaryName(entry.name))
+            leftovers.push_back(std::move(entry.name));
+}
+
+platform::LockResult CustomFolder::lockAbove(platform::FoldersAbove& above,
+                                             const std::vector<platform::FolderIdentity>& own) const
+{
+    if (fd_)
+        return above.lockAbove(fd_->get(), own);
+    if (!missing_)
+        return platform::LockResult::Unsupported;
+    // The folder the run would create it in.
+    const boost::filesystem::path parent = boost::filesystem::path(path_).parent_path();
+    UniqueFd parentFd;
+    if (platform::openFolderAt(AT_FDCWD, parent.empty() ? "." : parent.c_str(), parentFd))
+        return platform::LockResult::Unsupported;
+    return above.lock(parentFd.get(), own);
 }
 
 } // namespace zelvoni

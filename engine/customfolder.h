@@ -5,9 +5,11 @@
 
 #include "engine/playlist.h"
 #include "engine/readers.h"
+#include "platform/folderlock.h"
 #include "platform/uniquefd.h"
 
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -35,8 +37,9 @@ public:
     CustomFolder(std::string path, bool dryRun);
 
     // When the run starts: opens and locks the folder if it is there; false when another run
-    // holds it.
-    bool lock();
+    // holds it. The folder the run has locked already, `held` (its music folder), is not
+    // locked again: it may be the same folder.
+    bool lock(const std::optional<platform::FolderIdentity>& held);
 
     // Reads the earlier playlists below the folder, walking it as the music folder is walked
     // (`options` gives the threads and the stop request). False when a stop ended the reading.
@@ -51,8 +54,16 @@ public:
 
     // Where the playlists go; only once makeReady said Yes.
     Destination destination() const;
-    // The names in the folder ending in `extension`.
-    std::vector<std::string> namesEnding(const std::string& extension) const;
+    // Lists the folder: the names ending in `extension`, and the hidden temporary names of new
+    // files (see platform::isHiddenTemporaryName).
+    void list(const std::string& extension, std::vector<std::string>& names,
+              std::vector<std::string>& leftovers) const;
+
+    // Takes the shared locks on the folders above the folder (above the folder it will be,
+    // when it is missing) into `above`, passing over `own`, as FoldersAbove does. Busy when
+    // another run holds one of them.
+    platform::LockResult lockAbove(platform::FoldersAbove& above,
+                                   const std::vector<platform::FolderIdentity>& own) const;
 
 private:
     const std::string path_;

@@ -7,12 +7,14 @@
 #include "platform/listingorder.h"
 #include "platform/namepattern.h"
 #include "platform/naturalorder.h"
+#include "platform/newfile.h"
 #include "platform/pathtext.h"
 #include "platform/uniquefd.h"
 
 #include <boost/filesystem/exception.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,16 +61,28 @@ fs::path accessPath(const WalkFolder& folder)
 }
 
 // Whether the regular file `name` in `dirFd` is a playlist of an earlier run; fills its identity.
+// One that cannot be read to tell counts too, with the reason it could not be read in
+// `found.unreadReason` (one that vanished meanwhile does not).
 bool isGeneratedPlaylist(int dirFd, const std::string& name, GeneratedPlaylist& found)
 {
+    found = {name, 0, 0, {}};
     const UniqueFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd)
-        return false;
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!fd || ::fstat(fd.get(), &info) != 0) {
+        if (errno == ENOENT)
+            return false;
+        found.unreadReason = platform::lastSystemError().message();
+        return true;
+    }
+    if (!S_ISREG(info.st_mode))
         return false;
-    found = {name, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-    return hasGeneratorMarkerAt(fd.get());
+    found.device = static_cast<std::uint64_t>(info.st_dev);
+    found.inode = static_cast<std::uint64_t>(info.st_ino);
+    boost::system::error_code error;
+    if (hasGeneratorMarkerAt(fd.get(), &error))
+        return true;
+    found.unreadReason = error ? error.message() : std::string();
+    return static_cast<bool>(error);
 }
 
 // Opens and identifies the task's folder and tells where a folder reached through a link
@@ -216,6 +230,8 @@ void readFolder(FolderTask& task, const WalkOptions& options, const std::string&
             FolderEntry& entry = *listed;
             if (!playlistExtension.empty() && entry.name.ends_with(playlistExtension))
                 folder.playlistNames.push_back(entry.name);
+            else if (entry.name.front() == '.' && platform::isHiddenTemporaryName(entry.name))
+                folder.leftovers.push_back(entry.name);
             FolderEntry::Type type = entry.type;
             if (type == FolderEntry::Type::Link || type == FolderEntry::Type::Unknown) {
                 boost::system::error_code ec;

@@ -74,24 +74,40 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     }
     if (platform::lockFolder(rootFd->get()) == platform::LockResult::Busy)
         return JobStatus::Busy;
-    if (control.dryRun)
-        platform::unlockFolder(rootFd->get()); // a dry run only asks whether the folder is free
+    const std::optional<platform::FolderIdentity> musicIdentity = platform::folderIdentity(rootFd->get());
+    std::optional<CustomFolder> custom;
+    if (settings.destType == static_cast<int>(DestinationType::CustomFolder)) {
+        custom.emplace(settings.custDest, control.dryRun);
+        if (!custom->lock(musicIdentity))
+            return JobStatus::Busy;
+    }
+    // Beside the exclusive locks of its own folders, a run holds shared ones on every folder
+    // above them, so that it and a run on a folder above or below exclude each other.
+    std::vector<platform::FolderIdentity> own;
+    if (musicIdentity)
+        own.push_back(*musicIdentity);
+    if (custom && custom->fd())
+        if (const auto identity = platform::folderIdentity(custom->fd()->get()))
+            own.push_back(*identity);
+    platform::FoldersAbove above;
+    if (above.lockAbove(rootFd->get(), own) == platform::LockResult::Busy ||
+        (custom && custom->lockAbove(above, own) == platform::LockResult::Busy))
+        return JobStatus::Busy;
+    if (control.dryRun) {
+        // A dry run only asks whether the folders are free.
+        platform::unlockFolder(rootFd->get());
+        above.release();
+    }
 
     WalkOptions options;
     options.threads = effectiveThreads(settings.threads);
     options.stop = control.stop;
-    std::optional<CustomFolder> custom;
-    if (settings.destType == static_cast<int>(DestinationType::CustomFolder)) {
-        custom.emplace(settings.custDest, control.dryRun);
-        if (!custom->lock())
-            return JobStatus::Busy;
-        if (settings.delPrev && !custom->readEarlier(options))
-            return JobStatus::Stopped;
-    }
+    if (custom && settings.delPrev && !custom->readEarlier(options))
+        return JobStatus::Stopped;
 
     Destination music{srcDir.string(), rootFd, {}};
-    if (const auto identity = platform::folderIdentity(rootFd->get()))
-        music.key = {identity->device, identity->inode};
+    if (musicIdentity)
+        music.key = {musicIdentity->device, musicIdentity->inode};
     const EntryFormer former(settings, srcDir, control.stop);
     Reports reports(control.observer, stats, issues);
     Namer namer;
@@ -139,7 +155,9 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
         control.observer->phaseChanged(RunPhase::Scanning);
     std::string walkFailure;
     const WalkEnd end = walkFolders(srcDir.string(), rootFd, options, sequencer, walkFailure);
-    sequencer.finish(end == WalkEnd::Complete);
+    // A stop that comes once every folder is read may still drop playlists not written yet:
+    // that run too is one that stopped before the end.
+    const bool dropped = sequencer.finish(end == WalkEnd::Complete);
 
     if (end == WalkEnd::RootUnreadable) {
         stats = {};
@@ -151,7 +169,7 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
         stats = {};
         return JobStatus::Busy;
     }
-    if (end == WalkEnd::Ended)
+    if (end == WalkEnd::Ended || dropped)
         return JobStatus::Stopped;
     if (stats.filesFound == 0) {
         stats = {};
@@ -220,6 +238,8 @@ std::string summaryText(const JobStats& stats, bool stopped)
                        "\nPlaylists created: " + lexical_cast<std::string>(stats.playlistsCreated) +
                        "\nOld playlists deleted: " +
                        lexical_cast<std::string>(stats.playlistsDeleted);
+    if (stats.playlistsNotDeleted > 0)
+        text += "\nOld playlists not deleted: " + lexical_cast<std::string>(stats.playlistsNotDeleted);
     if (stats.playlistsFailed > 0)
         text += "\nPlaylists not written: " + lexical_cast<std::string>(stats.playlistsFailed);
     if (stats.foldersUnread > 0)

@@ -17,8 +17,9 @@ JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<Conve
                  std::string* failure = nullptr);
 
 // The same run, watched and steered through `control` (see RunControl). The run holds an
-// exclusive lock on the music folder, and on the custom folder when it writes there, for its
-// whole length; a folder another run holds gives JobStatus::Busy. The first run of the process
+// exclusive lock on the music folder, and on the custom folder when it writes there, and a
+// shared lock on every folder above them, for its whole length; a folder another run holds
+// (the same folder, or one above or below) gives JobStatus::Busy. The first run of the process
 // sets SIGXFSZ to be ignored when it has its default action, so that a file-size limit fails a
 // write instead of killing the process.
 JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<ConversionIssue>& issues,
@@ -31,8 +32,9 @@ JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<Conve
 std::string statusText(JobStatus status, const std::string& failure = {});
 
 // The summary of a successful or stopped run: "Files found: N\nPlaylists created: N\nOld
-// playlists deleted: N", followed by "\nPlaylists not written: N" and "\nFolders not read: N"
-// when N > 0, and by "\nRun stopped before the end" when `stopped`.
+// playlists deleted: N", followed by "\nOld playlists not deleted: N", "\nPlaylists not
+// written: N" and "\nFolders not read: N" when N > 0, and by "\nRun stopped before the end"
+// when `stopped`.
 std::string summaryText(const JobStats& stats, bool stopped = false);
 
 }  // namespace zelvoni

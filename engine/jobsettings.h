@@ -77,6 +77,7 @@ struct JobStats {
     std::int32_t playlistsDeleted = 0; // playlists of earlier runs deleted by this run
     std::int32_t playlistsFailed = 0;  // playlists that could not be written
     std::int32_t foldersUnread = 0;    // folders below the music folder that could not be listed
+    std::int32_t playlistsNotDeleted = 0; // playlists of earlier runs that could not be deleted
 };
 
 // The result of a run.

@@ -30,25 +30,52 @@ bool walksBefore(std::string_view a, std::string_view b, bool natural)
 
 } // namespace
 
-void Namer::listed(const FolderKey& key, std::vector<std::string> names)
+bool Namer::listed(const FolderKey& key, std::vector<std::string> names)
 {
     Shard& shard = shardOf(key);
     const std::lock_guard lock(shard.mutex);
     Folder& folder = shard.folders[key];
     if (folder.listed)
-        return;
+        return false;
     folder.listed = true;
     for (std::string& name : names)
         folder.existing.insert(std::move(name));
+    return true;
 }
 
-void Namer::freed(const FolderKey& key, const std::string& name)
+bool Namer::freed(const FolderKey& key, std::shared_ptr<Deletion> deletion)
 {
     Shard& shard = shardOf(key);
     const std::lock_guard lock(shard.mutex);
     // A folder never listed is no destination: nothing is named there.
-    if (const auto folder = shard.folders.find(key); folder != shard.folders.end())
-        folder->second.existing.erase(name);
+    const auto found = shard.folders.find(key);
+    if (found == shard.folders.end())
+        return false;
+    Folder& folder = found->second;
+    const std::string& name = deletion->playlist.name;
+    folder.existing.erase(name);
+    folder.waiting[name] = deletion;
+    folder.waitingInOrder.push_back(std::move(deletion));
+    return true;
+}
+
+std::vector<std::shared_ptr<Deletion>> Namer::unclaimed(const FolderKey& key)
+{
+    Shard& shard = shardOf(key);
+    const std::lock_guard lock(shard.mutex);
+    std::vector<std::shared_ptr<Deletion>> left;
+    const auto found = shard.folders.find(key);
+    if (found == shard.folders.end())
+        return left;
+    Folder& folder = found->second;
+    for (std::shared_ptr<Deletion>& deletion : folder.waitingInOrder) {
+        const auto waiting = folder.waiting.find(deletion->playlist.name);
+        if (waiting != folder.waiting.end() && waiting->second == deletion)
+            left.push_back(std::move(deletion));
+    }
+    folder.waiting.clear();
+    folder.waitingInOrder.clear();
+    return left;
 }
 
 bool Namer::nameable(const std::string& wanted)
@@ -62,16 +89,53 @@ void Namer::decide(Playlist& playlist)
         return;
     Shard& shard = shardOf(playlist.dest.key);
     const std::lock_guard lock(shard.mutex);
-    playlist.name = take(shard.folders[playlist.dest.key], playlist.wanted);
+    Folder& folder = shard.folders[playlist.dest.key];
+    give(folder, playlist, take(folder, playlist.wanted));
 }
 
-std::string Namer::renamed(const Playlist& playlist)
+std::string Namer::renamed(Playlist& playlist)
 {
     Shard& shard = shardOf(playlist.dest.key);
     const std::lock_guard lock(shard.mutex);
     Folder& folder = shard.folders[playlist.dest.key];
     folder.existing.insert(playlist.name);
-    return take(folder, playlist.wanted);
+    give(folder, playlist, take(folder, playlist.wanted));
+    return playlist.name;
+}
+
+void Namer::forgo(const Playlist& playlist)
+{
+    if (!nameable(playlist.wanted))
+        return;
+    Shard& shard = shardOf(playlist.dest.key);
+    const std::lock_guard lock(shard.mutex);
+    Folder& folder = shard.folders[playlist.dest.key];
+    const std::string name = firstFree(folder, playlist.wanted);
+    if (folder.waiting.erase(name) > 0)
+        folder.existing.insert(name);
+}
+
+void Namer::give(Folder& folder, Playlist& playlist, std::string name)
+{
+    playlist.name = std::move(name);
+    const auto waiting = folder.waiting.find(playlist.name);
+    if (waiting != folder.waiting.end()) {
+        playlist.replacing = std::move(waiting->second);
+        folder.waiting.erase(waiting);
+    }
+}
+
+std::string Namer::firstFree(const Folder& folder, const std::string& wanted)
+{
+    const auto free = [&folder](const std::string& name) {
+        return folder.taken.count(name) == 0 && folder.existing.count(name) == 0;
+    };
+    const auto next = folder.next.find(wanted);
+    if (next == folder.next.end() && free(wanted))
+        return wanted;
+    for (std::uint64_t number = next != folder.next.end() ? next->second : 2;; ++number)
+        if (std::string candidate = numberedName(wanted, number); free(candidate))
+            return candidate;
 }
 
 std::string Namer::take(Folder& folder, const std::string& wanted)

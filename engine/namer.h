@@ -23,6 +23,11 @@ namespace zelvoni {
 // something that takes a name behind the run's back is met when the playlist is linked in, and
 // the playlist is renamed then (renamed).
 //
+// An earlier playlist that the run deletes in a folder it saves playlists in frees its name, but
+// waits for the playlist that takes that name: its writer deletes it once the new content is on
+// disk, so that a playlist that cannot be written costs no earlier one. Those whose names no
+// playlist takes are handed back when the run is through naming there (unclaimed).
+//
 // In the individual folders destination a folder can be reached by its own path and through
 // folder links. The playlists written through a link into a folder whose own path the walk
 // reaches later are held back until its own path's playlist has its name, so that one takes
@@ -31,22 +36,34 @@ class Namer {
 public:
     // The names (those ending in the playlist extension, of any kind of entry) that the folder
     // `key` held when the run first listed it. Only the first listing of a folder counts: it
-    // was made before the run could write anything there.
-    void listed(const FolderKey& key, std::vector<std::string> names);
-    // The run deletes the earlier playlist `name` in the folder `key`: its name is free. Comes
-    // after the folder's listing and before any name there is decided.
-    void freed(const FolderKey& key, const std::string& name);
+    // was made before the run could write anything there: true for that one.
+    bool listed(const FolderKey& key, std::vector<std::string> names);
+    // The run deletes the earlier playlist of `deletion` in the folder `key`: its name is free.
+    // Comes after the folder's listing and before any name there is decided. True when the
+    // folder is one the run names playlists in: the deletion then waits for the playlist that
+    // takes its name (Playlist::replacing), or for unclaimed. False elsewhere: nothing will take
+    // its name, and the caller deletes it now.
+    bool freed(const FolderKey& key, std::shared_ptr<Deletion> deletion);
+    // The deletions still waiting in the folder `key`, in the order they came; none waits there
+    // any more.
+    std::vector<std::shared_ptr<Deletion>> unclaimed(const FolderKey& key);
 
     // Whether a file name can be given at all: it holds no "/" (which would put the playlist
     // elsewhere) and no NUL. A playlist whose wanted name cannot is never written.
     static bool nameable(const std::string& wanted);
     // Decides `playlist.name` in its folder (nothing for a name that is not nameable): by the
     // sequencer for a playlist that is named before it is complete, else by its writer once its
-    // content is on disk. Any thread.
+    // content is on disk. A name an earlier playlist frees gives the playlist its deletion
+    // (Playlist::replacing). Any thread.
     void decide(Playlist& playlist);
     // The playlist could not be linked in under its name, which something outside the run took
-    // meanwhile: the next name free of everything the run has seen or decided. Any thread.
-    std::string renamed(const Playlist& playlist);
+    // meanwhile, or which an earlier playlist that could not be deleted still holds: the next
+    // name free of everything the run has seen or decided (with its deletion, as decide). Any
+    // thread.
+    std::string renamed(Playlist& playlist);
+    // The playlist, not named yet, could not be written: the earlier playlist that holds the
+    // name it would have taken, if one waits for it, stays, and keeps its name. Any thread.
+    void forgo(const Playlist& playlist);
 
     // Whether a playlist written into a folder that the walk reached as `walkedSub` (below the
     // music folder) must wait for the folder's own path: the folder was reached through a link,
@@ -71,9 +88,17 @@ private:
         // Per wanted name, the first variant not looked at yet: below it every variant is taken
         // or exists, so many folders of one name ("CD1") do not try all the numbers again.
         std::unordered_map<std::string, std::uint64_t> next;
+        // The deletions waiting for the playlist that takes their name, by that name, and in the
+        // order they came.
+        std::unordered_map<std::string, std::shared_ptr<Deletion>> waiting;
+        std::vector<std::shared_ptr<Deletion>> waitingInOrder;
         bool listed = false;
     };
     static std::string take(Folder& folder, const std::string& wanted);
+    // The name take would give, without taking it.
+    static std::string firstFree(const Folder& folder, const std::string& wanted);
+    // Gives the playlist its name in `folder`, and the deletion waiting for that name.
+    static void give(Folder& folder, Playlist& playlist, std::string name);
 
     // The folders by key, in shards of their own locks: writers of different folders name
     // their playlists at the same time.

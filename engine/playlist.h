@@ -43,12 +43,17 @@ struct Destination {
 };
 
 // A playlist of an earlier run found in a folder: a regular file with a playlist extension
-// that carries the generator marker.
+// that carries the generator marker. Or, with `unreadReason`, a regular file with a playlist
+// extension that could not be read to look for the marker: it cannot be deleted, which is
+// reported.
 struct GeneratedPlaylist {
     std::string name;
     std::uint64_t device = 0; // of the file, to tell it from what may hold its name later
     std::uint64_t inode = 0;
+    std::string unreadReason; // the system's reason, when it could not be read
 };
+
+struct Deletion;
 
 // One playlist of the run.
 struct Playlist {
@@ -64,6 +69,13 @@ struct Playlist {
     // Filled by the sequencer when it cannot be written at all, else by its writer.
     bool failed = false;
     std::string failedPath, reason;
+
+    // The earlier playlist that holds the name the Namer gave it, if any: deleted by its writer
+    // once its content is on disk, right before it is linked in under that name, so that a
+    // playlist that cannot be written costs no earlier one. Then among `replaced`, which are
+    // reported before it (more than one when a deletion failed and it took the next name).
+    std::shared_ptr<Deletion> replacing;
+    std::vector<std::shared_ptr<Deletion>> replaced;
 
     platform::NewFile file; // writers only: its unnamed file, once it has one
     // A dry run's writers only: the first entries it would list (RunObserver::playlistBeginning).
@@ -88,10 +100,21 @@ struct Playlist {
 struct Deletion {
     Destination folder;
     GeneratedPlaylist playlist;
-    bool deleted = false;          // how it went, once `done`
+    // How it went, once tried: deleted; not deleted, for the system's reason (a warning); or
+    // neither: it was gone already, or what holds its name now is another file.
+    bool deleted = false;
+    std::string notDeletedReason;
     std::atomic<bool> done{false}; // it was tried
 
     std::string path() const { return platform::joinPath(folder.path, playlist.name); }
+};
+
+// The earlier playlists of a folder that the run saves playlists in whose names no playlist of
+// the run took: deleted once the run has named what it saves there.
+struct Settlement {
+    Destination folder;
+    std::vector<std::shared_ptr<Deletion>> deletions; // filled by its writer, in decision order
+    std::atomic<bool> done{false};
 };
 
 } // namespace zelvoni

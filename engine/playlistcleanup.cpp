@@ -66,7 +66,7 @@ bool hasGeneratorMarkerInBytes(std::string_view bytes)
     return scanner.feed(bytes) || scanner.finish();
 }
 
-bool hasGeneratorMarkerAt(int fd)
+bool hasGeneratorMarkerAt(int fd, boost::system::error_code* error)
 {
     GeneratorMarkerScanner scanner;
     // A playlist of this program has the marker on its second line: the first read of a few
@@ -76,6 +76,8 @@ bool hasGeneratorMarkerAt(int fd)
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && error)
+            *error = platform::lastSystemError();
         if (n <= 0)
             return n == 0 && scanner.finish();
         if (scanner.feed({buffer, static_cast<std::size_t>(n)}))

@@ -1,6 +1,8 @@
 // Recognising the playlists that earlier runs wrote, so that a run can delete them.
 #pragma once
 
+#include <boost/system/error_code.hpp>
+
 #include <string>
 #include <string_view>
 
@@ -28,8 +30,9 @@ private:
 bool hasGeneratorMarkerInBytes(std::string_view bytes);
 
 // Whether the file open for reading at `fd` carries the generator marker, read from its current
-// position. False when it cannot be read.
-bool hasGeneratorMarkerAt(int fd);
+// position. False when it cannot be read; `error`, when given, then receives the system's
+// reason.
+bool hasGeneratorMarkerAt(int fd, boost::system::error_code* error = nullptr);
 
 // True when `name` has a playlist extension: ".m3u" or ".m3u8", ignoring ASCII case.
 bool isPlaylistName(std::string_view name);

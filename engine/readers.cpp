@@ -171,26 +171,35 @@ public:
             failure = "Could not read \"" + where + "\": " + root->failure;
             return WalkEnd::RootUnreadable;
         }
-        return visit(*root) ? WalkEnd::Complete : WalkEnd::Ended;
+        return visit(*root, 0, 1) ? WalkEnd::Complete : WalkEnd::Ended;
     }
 
 private:
     bool stopped() const { return options_.stop.stop_requested(); }
 
     // Hands the read folder over and walks its subfolders; false when the walk ended. The stop
-    // request is looked at before each folder is handed over: after it, nothing more is.
-    bool visit(FolderTask& task)
+    // request is looked at before each folder is handed over: after it, nothing more is. The
+    // folder's part of the walk starts at `share` and is `span` long.
+    bool visit(FolderTask& task, double share, double span)
     {
         for (const auto& [path, reason] : task.unreadEntries)
             visitor_.folderNotRead(path, reason);
+        task.folder.shareBefore = share;
+        task.folder.shareAfter = share + span;
         if (stopped() || !visitor_.enterFolder(task.folder))
             return false;
         std::vector<TaskPtr> children = std::move(task.children);
-        for (TaskPtr& child : children) {
+        // Deeper folders than the first two levels share their parent's part.
+        const double part = task.folder.depth < 2 && !children.empty()
+                                ? span / static_cast<double>(children.size())
+                                : 0;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            TaskPtr& child = children[i];
             if (stopped())
                 return false;
             if (child->skip) { // excluded by its name: never read
                 visitor_.folderExcluded(child->folder.path, child->exclusion, child->exclusionRule);
+                child.reset();
                 continue;
             }
             readAhead_.take(child);
@@ -202,7 +211,8 @@ private:
                 visitor_.folderNotRead(child->folder.path, child->failure);
             else if (child->excluded)
                 visitor_.folderExcluded(child->folder.path, child->exclusion, child->exclusionRule);
-            else if (!child->onDescentPath && !visit(*child))
+            else if (!child->onDescentPath &&
+                     !visit(*child, part > 0 ? share + part * static_cast<double>(i) : share, part))
                 return false;
             child.reset(); // its descriptor is closed once no reader needs it any more
         }

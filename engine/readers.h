@@ -43,7 +43,11 @@ struct WalkFolder {
     std::vector<std::string> files;           // matching media files, in playlist order
     std::vector<GeneratedPlaylist> playlists; // earlier playlists, when asked for
     std::vector<std::string> playlistNames;   // names ending in WalkOptions::playlistExtension
+    std::vector<std::string> leftovers;       // hidden temporary names of new files
     FormedFolder formed;                      // what WalkOptions::form made of it
+    // The share of the whole walk done before the folder and after it, counting the folders
+    // of the first two levels below the music folder as equal parts of their parent's share.
+    double shareBefore = 0, shareAfter = 1;
 };
 
 // Told of each folder in depth-first pre-order (enterFolder) and, after all its subfolders,

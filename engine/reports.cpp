@@ -1,5 +1,7 @@
 #include "engine/reports.h"
 
+#include <algorithm>
+
 namespace zelvoni {
 
 Reports::Reports(RunObserver* observer, JobStats& stats, std::vector<ConversionIssue>& issues)
@@ -9,13 +11,26 @@ Reports::Reports(RunObserver* observer, JobStats& stats, std::vector<ConversionI
 
 void Reports::scanned(std::size_t files)
 {
-    if (waiting_.empty())
-        phase(RunPhase::Scanning);
-    else if (!std::holds_alternative<RunPhase>(waiting_.back()))
-        waiting_.emplace_back(RunPhase::Scanning);
     ++progress_.foldersScanned;
     progress_.filesFound += static_cast<std::int64_t>(files);
     stats_.filesFound += static_cast<std::int32_t>(files);
+}
+
+void Reports::walked(double share)
+{
+    progress_.share = std::max(progress_.share, share);
+}
+
+void Reports::walkEnded()
+{
+    walkEnded_ = true;
+    const auto deletionWaits = std::any_of(waiting_.begin(), waiting_.end(), [](const Report& report) {
+        return std::holds_alternative<std::shared_ptr<Deletion>>(report) ||
+               std::holds_alternative<std::shared_ptr<Settlement>>(report);
+    });
+    if (!waiting_.empty())
+        advance(deletionWaits ? RunPhase::Deleting : RunPhase::Writing);
+    progressed();
 }
 
 void Reports::folderNotRead(std::string path, std::string reason)
@@ -33,6 +48,11 @@ void Reports::deletion(std::shared_ptr<Deletion> deletion)
     waiting_.emplace_back(std::move(deletion));
 }
 
+void Reports::settlement(std::shared_ptr<Settlement> settlement)
+{
+    waiting_.emplace_back(std::move(settlement));
+}
+
 void Reports::playlist(std::shared_ptr<Playlist> playlist)
 {
     waiting_.emplace_back(std::move(playlist));
@@ -45,21 +65,20 @@ void Reports::flush()
     progressed();
 }
 
-void Reports::finish()
+bool Reports::finish()
 {
+    bool dropped = false;
     for (Report& report : waiting_)
-        tell(report); // what is still waiting now never happened
+        dropped |= !tell(report); // what is still waiting now never happened
     waiting_.clear();
     progress_.playlistsTotal = progress_.playlistsWritten;
+    progress_.share = 1;
     progressed();
+    return dropped;
 }
 
 bool Reports::tell(Report& report)
 {
-    if (const RunPhase* next = std::get_if<RunPhase>(&report)) {
-        phase(*next);
-        return true;
-    }
     if (NotRead* notRead = std::get_if<NotRead>(&report)) {
         ++stats_.foldersUnread;
         if (observer_)
@@ -74,18 +93,23 @@ bool Reports::tell(Report& report)
     if (auto* deletion = std::get_if<std::shared_ptr<Deletion>>(&report)) {
         if (!(*deletion)->done.load(std::memory_order_acquire))
             return false;
-        if ((*deletion)->deleted) {
-            phase(RunPhase::Deleting);
-            ++stats_.playlistsDeleted;
-            if (observer_)
-                observer_->playlistDeleted((*deletion)->path());
-        }
+        tellDeletion(**deletion);
+        return true;
+    }
+    if (auto* settlement = std::get_if<std::shared_ptr<Settlement>>(&report)) {
+        if (!(*settlement)->done.load(std::memory_order_acquire))
+            return false;
+        for (const std::shared_ptr<Deletion>& deletion : (*settlement)->deletions)
+            tellDeletion(*deletion);
         return true;
     }
     Playlist& playlist = *std::get<std::shared_ptr<Playlist>>(report);
     if (!playlist.done.load(std::memory_order_acquire))
         return false;
-    phase(RunPhase::Writing);
+    for (const std::shared_ptr<Deletion>& deletion : playlist.replaced)
+        tellDeletion(*deletion);
+    if (walkEnded_)
+        advance(RunPhase::Writing);
     ++progress_.playlistsWritten;
     if (playlist.failed) {
         ++stats_.playlistsFailed;
@@ -106,12 +130,30 @@ bool Reports::tell(Report& report)
     return true;
 }
 
-void Reports::phase(RunPhase phase)
+void Reports::tellDeletion(const Deletion& deletion)
 {
-    if (phase != phase_ && observer_) {
-        phase_ = phase;
-        observer_->phaseChanged(phase);
+    if (deletion.deleted) {
+        if (walkEnded_)
+            advance(RunPhase::Deleting);
+        ++stats_.playlistsDeleted;
+        if (observer_)
+            observer_->playlistDeleted(deletion.path());
+    } else if (!deletion.notDeletedReason.empty()) {
+        if (walkEnded_)
+            advance(RunPhase::Deleting);
+        ++stats_.playlistsNotDeleted;
+        if (observer_)
+            observer_->playlistNotDeleted(deletion.path(), deletion.notDeletedReason);
     }
+}
+
+void Reports::advance(RunPhase phase)
+{
+    if (phase <= phase_)
+        return;
+    phase_ = phase;
+    if (observer_)
+        observer_->phaseChanged(phase);
 }
 
 void Reports::progressed()

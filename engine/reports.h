@@ -20,23 +20,31 @@ public:
     Reports(const Reports&) = delete;
     Reports& operator=(const Reports&) = delete;
 
-    // A folder was read: counted at once. The run is scanning again from here on, when
-    // whatever came before it is told.
+    // A folder was read: counted at once.
     void scanned(std::size_t files);
+    // The walk is through with `share` of the music folder (see RunProgress::share).
+    void walked(double share);
+    // The walk is over: the phase moves on to what is still to be done.
+    void walkEnded();
     // A folder (or an entry whose type could not be read) was skipped.
     void folderNotRead(std::string path, std::string reason);
     // A folder was not scanned (RunObserver::folderExcluded).
     void folderExcluded(std::string path, Exclusion cause, std::string rule);
-    // An earlier playlist is to be deleted: reported once its deletion was tried, if it went.
+    // An earlier playlist is to be deleted: reported once its deletion was tried, if it went or
+    // failed.
     void deletion(std::shared_ptr<Deletion> deletion);
-    // A playlist of the run: reported once done, written or not, with its conversion issues.
+    // The earlier playlists of a folder whose names no playlist took: reported once their
+    // deletions were tried, as deletion.
+    void settlement(std::shared_ptr<Settlement> settlement);
+    // A playlist of the run: reported once done, written or not, with its conversion issues,
+    // after the earlier playlists it replaces.
     void playlist(std::shared_ptr<Playlist> playlist);
 
     // Tells the observer everything done, up to the first report still waiting for its work.
     void flush();
     // After the writers have finished: what never happened (work a stop dropped) is left out,
-    // everything else is told.
-    void finish();
+    // everything else is told. True when something was left out.
+    bool finish();
 
     // The progress counters, for the end of the run.
     RunProgress& progress() { return progress_; }
@@ -51,12 +59,14 @@ private:
         Exclusion cause;
         std::string rule;
     };
-    using Report = std::variant<RunPhase, NotRead, std::shared_ptr<Deletion>,
+    using Report = std::variant<NotRead, std::shared_ptr<Deletion>, std::shared_ptr<Settlement>,
                                 std::shared_ptr<Playlist>, Excluded>;
 
     // Tells the report if its work is done; false when it is still waiting.
     bool tell(Report& report);
-    void phase(RunPhase phase);
+    void tellDeletion(const Deletion& deletion);
+    // Moves the phase forward to `phase`; it never goes back.
+    void advance(RunPhase phase);
 
     RunObserver* const observer_;
     JobStats& stats_;
@@ -64,6 +74,7 @@ private:
     std::deque<Report> waiting_; // in the order of the decisions
     RunProgress progress_;
     RunPhase phase_ = RunPhase::Scanning;
+    bool walkEnded_ = false;
 };
 
 } // namespace zelvoni

@@ -10,8 +10,9 @@
 
 namespace zelvoni {
 
-// The stage a run is in. A run may go back and forth between them (a folder's earlier playlists
-// are deleted while the scan goes on, a playlist is written as soon as it is complete).
+// The stage a run is in; it only goes forward. Earlier playlists are deleted and playlists
+// written while the scan goes on, so the run is Scanning until the last folder is read, then
+// Deleting while deletions it decided are still to be done, then Writing while playlists are.
 enum class RunPhase {
     Scanning, // listing folders, reading tags
     Deleting, // removing the playlists of earlier runs
@@ -30,6 +31,10 @@ struct RunProgress {
     std::int64_t filesFound = 0;       // matching media files found so far
     std::int64_t playlistsTotal = -1;  // playlists the run will write; -1 while not yet known
     std::int64_t playlistsWritten = 0; // playlists written or failed so far
+    // The share of the run done, from 0 to 1, which only grows: the share of the music folder's
+    // subfolders, weighed at the first two levels, that the scan is through with; 1 at the
+    // end. -1 until the music folder has been listed.
+    double share = -1;
 };
 
 // Told of every step of a run. Every call comes from one thread at a time (not necessarily the
@@ -46,6 +51,10 @@ public:
     virtual void progressed(const RunProgress& /*progress*/) {}
     // A playlist of an earlier run was deleted (in a dry run: would be deleted).
     virtual void playlistDeleted(const std::string& /*path*/) {}
+    // A playlist of an earlier run (or a file with a playlist extension that could not be read
+    // to tell) could not be deleted; `reason` is the system's explanation. It is kept, and a
+    // new playlist takes another name.
+    virtual void playlistNotDeleted(const std::string& /*path*/, const std::string& /*reason*/) {}
     // A playlist was written completely with `entries` entries (in a dry run: would be).
     // `folder` is the folder it lists, below the music folder as the walk reached it ("" for
     // the music folder itself, "Rock/Live" below it).

@@ -3,6 +3,8 @@
 #include "engine/playlistformat.h"
 #include "platform/folderidentity.h"
 
+#include <algorithm>
+
 namespace zelvoni {
 
 namespace {
@@ -35,6 +37,7 @@ bool Sequencer::enterFolder(WalkFolder& folder)
     if (folder.formed.abandoned)
         return false; // a stop came while its entries were formed
     reports_.scanned(folder.files.size());
+    reports_.walked(folder.shareBefore);
     const FolderKey key{folder.device, folder.inode};
     Level& level = descent_.emplace_back();
     level.name = folder.name;
@@ -45,10 +48,14 @@ bool Sequencer::enterFolder(WalkFolder& folder)
         individual_ && Namer::waitsForOwnPath(folder.throughLink, folder.alsoInsideMusicFolder,
                                               folder.ownPath, level.sub, settings_.naturalOrder);
     // The folders playlists are saved in: each folder itself, or the music folder.
-    if (individual_)
-        namer_.listed(key, std::move(folder.playlistNames));
-    else if (folder.depth == 0 && settings_.destType == static_cast<int>(DestinationType::SourceFolder))
-        namer_.listed(music_.key, std::move(folder.playlistNames));
+    // Hidden files that died writers left there are noted from the same first listing.
+    if (individual_) {
+        if (namer_.listed(key, std::move(folder.playlistNames)))
+            noteLeftovers(level.folder, std::move(folder.leftovers));
+    } else if (folder.depth == 0 && settings_.destType == static_cast<int>(DestinationType::SourceFolder)) {
+        if (namer_.listed(music_.key, std::move(folder.playlistNames)))
+            noteLeftovers(music_, std::move(folder.leftovers));
+    }
 
     // Only a folder's first visit counts: later ones may list what the run wrote there since.
     if (settings_.delPrev && cleaned_.insert(key).second && !folder.playlists.empty()) {
@@ -74,8 +81,12 @@ bool Sequencer::enterFolder(WalkFolder& folder)
                 publish(std::move(playlist));
         }
     }
-    if (!settings_.recurse && !folder.throughLink)
-        release(key);
+    if (!settings_.recurse) {
+        if (!folder.throughLink)
+            release(key);
+        if (individual_ && !level.waits)
+            settle(key);
+    }
     reports_.flush();
     return state_ != State::Busy;
 }
@@ -89,9 +100,14 @@ void Sequencer::leaveFolder(WalkFolder& folder)
         else
             publish(std::move(level.playlist));
     }
-    if (settings_.recurse && !folder.throughLink)
-        release(level.folder.key);
+    if (settings_.recurse) {
+        if (!folder.throughLink)
+            release(level.folder.key);
+        if (individual_ && !level.waits)
+            settle(level.folder.key);
+    }
     descent_.pop_back();
+    reports_.walked(folder.shareAfter);
     reports_.flush();
 }
 
@@ -105,14 +121,19 @@ void Sequencer::folderExcluded(const std::string& path, Exclusion cause, const s
     reports_.folderExcluded(path, cause, rule);
 }
 
-void Sequencer::finish(bool complete)
+bool Sequencer::finish(bool complete)
 {
     for (std::shared_ptr<Playlist>& held : namer_.releaseAll())
         if (complete)
             publish(std::move(held));
+    // Every playlist is named now: what no playlist took goes. After a stop, it stays.
+    while (complete && !unsettled_.empty())
+        settle(unsettled_.front().key);
+    reports_.flush();
+    reports_.walkEnded();
     writers_.finish();
     descent_.clear(); // playlists a stop left incomplete: never linked, now dropped
-    reports_.finish();
+    return reports_.finish();
 }
 
 // Called before the first playlist: the point from which the run changes things. Makes sure the
@@ -137,8 +158,10 @@ bool Sequencer::startWriting()
             break;
         }
         customFolder_ = custom_->destination();
-        namer_.listed(customFolder_.key,
-                      custom_->namesEnding(playlistExtension(settings_.plFormat)));
+        std::vector<std::string> names, leftovers;
+        custom_->list(playlistExtension(settings_.plFormat), names, leftovers);
+        if (namer_.listed(customFolder_.key, std::move(names)))
+            noteLeftovers(customFolder_, std::move(leftovers));
     }
     state_ = State::Writing;
     // Reached again by the same names, links followed as before.
@@ -155,6 +178,17 @@ bool Sequencer::startWriting()
     for (FoundEarlier& found : queued_)
         cleanAgain(music_.fd, found, false);
     queued_.clear();
+    // Those of the folders found so far whose walk is over: they had no files, and nothing
+    // else this run writes takes their names but what the folders' own visits would have.
+    if (individual_)
+        for (std::size_t i = 0; i < unsettled_.size();) {
+            const FolderKey key = unsettled_[i].key;
+            if (std::any_of(descent_.begin(), descent_.end(),
+                            [&key](const Level& level) { return level.folder.key == key; }))
+                ++i;
+            else
+                settle(key);
+        }
     if (custom_ && settings_.delPrev && custom_->fd())
         for (FoundEarlier found : custom_->earlier()) {
             if (!found.unreadReason.empty())
@@ -165,22 +199,54 @@ bool Sequencer::startWriting()
     return true;
 }
 
+// The folder's earlier playlists: where the run saves playlists, each waits for the playlist
+// that takes its name (or for settle); elsewhere it goes now. One that could not be read is not
+// deleted, which is reported.
 void Sequencer::clean(const Destination& folder, std::vector<GeneratedPlaylist> playlists)
 {
-    if (!writers_.mayDelete(folder.fd->get()))
-        return;
+    bool waits = false;
     for (GeneratedPlaylist& earlier : playlists) {
-        namer_.freed(folder.key, earlier.name);
         auto deletion = std::make_shared<Deletion>();
         deletion->folder = folder;
         deletion->playlist = std::move(earlier);
-        reports_.deletion(deletion);
-        writers_.remove(std::move(deletion));
+        if (!deletion->playlist.unreadReason.empty()) {
+            deletion->notDeletedReason = deletion->playlist.unreadReason;
+            deletion->folder.fd.reset();
+            deletion->done.store(true, std::memory_order_relaxed);
+            reports_.deletion(std::move(deletion));
+        } else if (namer_.freed(folder.key, deletion)) {
+            waits = true;
+        } else {
+            reports_.deletion(deletion);
+            writers_.remove(std::move(deletion));
+        }
     }
+    if (waits && std::none_of(unsettled_.begin(), unsettled_.end(),
+                              [&folder](const Destination& d) { return d.key == folder.key; }))
+        unsettled_.push_back(folder);
+}
+
+void Sequencer::settle(const FolderKey& folder)
+{
+    const auto found = std::find_if(unsettled_.begin(), unsettled_.end(),
+                                    [&folder](const Destination& d) { return d.key == folder; });
+    if (found == unsettled_.end())
+        return;
+    auto settlement = std::make_shared<Settlement>();
+    settlement->folder = std::move(*found);
+    unsettled_.erase(found);
+    reports_.settlement(settlement);
+    writers_.settle(std::move(settlement));
+}
+
+void Sequencer::noteLeftovers(const Destination& folder, std::vector<std::string> names)
+{
+    if (!names.empty())
+        leftovers_.try_emplace(folder.key, folder, std::move(names));
 }
 
 // A new playlist of the run for the folder of `level`, beginning with `bytes`.
-std::shared_ptr<Playlist> Sequencer::start(const Level& level, std::string bytes) const
+std::shared_ptr<Playlist> Sequencer::start(const Level& level, std::string bytes)
 {
     auto playlist = std::make_shared<Playlist>();
     playlist->sub = level.sub;
@@ -195,6 +261,10 @@ std::shared_ptr<Playlist> Sequencer::start(const Level& level, std::string bytes
         playlist->dest = customFolder_;
         break;
     }
+    // The first playlist for a folder comes after the removal of what died writers left there.
+    if (const auto left = leftovers_.find(playlist->dest.key);
+        left != leftovers_.end() && !left->second.second.empty())
+        writers_.removeLeftovers(left->second.first, std::exchange(left->second.second, {}));
     playlist->wanted = level.wanted;
     playlist->bytes = std::move(bytes);
     if (!Namer::nameable(playlist->wanted))

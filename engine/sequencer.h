@@ -16,7 +16,9 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace zelvoni {
@@ -34,8 +36,9 @@ public:
     void folderExcluded(const std::string& path, Exclusion cause, const std::string& rule) override;
 
     // After the walk: the playlists still held back follow when the walk is `complete` and are
-    // dropped otherwise; then the writers finish and what they did is reported.
-    void finish(bool complete);
+    // dropped otherwise; then the writers finish and what they did is reported. True when work
+    // was dropped: a stop came before it was done.
+    bool finish(bool complete);
 
     enum class State {
         Waiting,      // no file found yet: nothing is changed before one is
@@ -58,10 +61,16 @@ private:
 
     bool startWriting();
     void clean(const Destination& folder, std::vector<GeneratedPlaylist> playlists);
-    std::shared_ptr<Playlist> start(const Level& level, std::string bytes) const;
+    std::shared_ptr<Playlist> start(const Level& level, std::string bytes);
     void addToDescent(FormedFolder& formed);
     void publish(std::shared_ptr<Playlist> playlist);
     void release(const FolderKey& folder);
+    // The run is through naming playlists in `folder`: its earlier playlists whose names no
+    // playlist took go now.
+    void settle(const FolderKey& folder);
+    // Hidden temporary files that the folder's listing showed, of writers that died: removed
+    // before the run's first playlist goes there.
+    void noteLeftovers(const Destination& folder, std::vector<std::string> names);
 
     const JobSettings& settings_;
     const EntryFormer& former_;
@@ -79,6 +88,12 @@ private:
     // Folders whose earlier playlists were dealt with: each folder is cleaned once, from what
     // its first listing showed, before the run could write anything there.
     std::unordered_set<FolderKey, FolderKeyHash> cleaned_;
+    // Folders with deletions waiting in the Namer for the playlists that take their names, in
+    // the order they were cleaned.
+    std::vector<Destination> unsettled_;
+    // Hidden temporary files left in folders the run may save playlists in, by folder.
+    std::unordered_map<FolderKey, std::pair<Destination, std::vector<std::string>>, FolderKeyHash>
+        leftovers_;
 };
 
 } // namespace zelvoni

@@ -3,9 +3,12 @@
 #include "engine/namer.h"
 #include "engine/orderedjobs.h"
 #include "engine/playlistformat.h"
+#include "platform/newfile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,17 +41,38 @@ public:
     {
     }
 
-    bool mayDelete(int) override { return true; }
-
     void remove(std::shared_ptr<Deletion> deletion) override
     {
         const FolderKey key = deletion->folder.key;
         jobs_.submit(jobKey(key), [this, deletion = std::move(deletion)] {
             if (stopped())
                 return;
-            deletion->deleted = deleteEarlier(deletion->folder.fd->get(), deletion->playlist);
-            deletion->folder.fd.reset();
+            deleteEarlier(*deletion);
             deletion->done.store(true, std::memory_order_release);
+        });
+    }
+
+    void settle(std::shared_ptr<Settlement> settlement) override
+    {
+        const FolderKey key = settlement->folder.key;
+        jobs_.submit(jobKey(key), [this, settlement = std::move(settlement)] {
+            if (stopped())
+                return;
+            settlement->deletions = namer_.unclaimed(settlement->folder.key);
+            for (const std::shared_ptr<Deletion>& deletion : settlement->deletions)
+                deleteEarlier(*deletion);
+            settlement->folder.fd.reset();
+            settlement->done.store(true, std::memory_order_release);
+        });
+    }
+
+    void removeLeftovers(const Destination& folder, std::vector<std::string> names) override
+    {
+        jobs_.submit(jobKey(folder.key), [this, fd = folder.fd, names = std::move(names)] {
+            if (stopped())
+                return;
+            for (const std::string& name : names)
+                platform::removeAbandonedHiddenFile(fd->get(), name.c_str());
         });
     }
 
@@ -73,6 +97,8 @@ public:
                 write(list, list.bytes);
                 linkIn(list);
             }
+            if (list.failed)
+                forgo(list);
             list.file.discard();
             std::string().swap(list.bytes);
             list.dest.fd.reset(); // its folder's descriptor may close now
@@ -107,8 +133,18 @@ private:
         }
     }
 
-    // Names the complete file, unless it has its name, and links it in under it, numbering
-    // further while something outside the run takes the name first.
+    // The playlist could not be written: the earlier playlist whose name it took, or would
+    // have taken, stays.
+    void forgo(Playlist& playlist)
+    {
+        if (playlist.name.empty())
+            namer_.forgo(playlist);
+        playlist.replacing.reset();
+    }
+
+    // Names the complete file, unless it has its name, deletes the earlier playlist that holds
+    // the name, and links the file in under it, numbering further while something outside the
+    // run takes the name first or the earlier playlist cannot be deleted.
     void linkIn(Playlist& playlist)
     {
         if (playlist.failed)
@@ -116,6 +152,15 @@ private:
         if (playlist.name.empty())
             namer_.decide(playlist);
         for (;;) {
+            if (std::shared_ptr<Deletion> earlier = std::exchange(playlist.replacing, nullptr)) {
+                deleteEarlier(*earlier);
+                const bool holdsName = !earlier->notDeletedReason.empty();
+                playlist.replaced.push_back(std::move(earlier));
+                if (holdsName) {
+                    playlist.name = namer_.renamed(playlist);
+                    continue;
+                }
+            }
             const boost::system::error_code error = playlist.file.publish(playlist.name.c_str());
             if (!error)
                 return;
@@ -127,15 +172,25 @@ private:
         }
     }
 
-    // The folder may have been read long before: what the name leads to now must be the
-    // playlist that was read then, not anything that took its place since.
-    static bool deleteEarlier(int dirFd, const GeneratedPlaylist& playlist)
+    // Deletes the earlier playlist and says how it went. The folder may have been read long
+    // before: what the name leads to now must be the playlist that was read then, not anything
+    // that took its place since (that is left alone, as is a name nothing holds any more).
+    static void deleteEarlier(Deletion& deletion)
     {
+        const int dirFd = deletion.folder.fd->get();
+        const GeneratedPlaylist& playlist = deletion.playlist;
         struct stat info {};
-        return ::fstatat(dirFd, playlist.name.c_str(), &info, 0) == 0 &&
-               static_cast<std::uint64_t>(info.st_dev) == playlist.device &&
-               static_cast<std::uint64_t>(info.st_ino) == playlist.inode &&
-               ::unlinkat(dirFd, playlist.name.c_str(), 0) == 0;
+        if (::fstatat(dirFd, playlist.name.c_str(), &info, 0) != 0) {
+            if (errno != ENOENT)
+                deletion.notDeletedReason = platform::lastSystemError().message();
+        } else if (static_cast<std::uint64_t>(info.st_dev) == playlist.device &&
+                   static_cast<std::uint64_t>(info.st_ino) == playlist.inode) {
+            if (::unlinkat(dirFd, playlist.name.c_str(), 0) == 0)
+                deletion.deleted = true;
+            else if (errno != ENOENT)
+                deletion.notDeletedReason = platform::lastSystemError().message();
+        }
+        deletion.folder.fd.reset();
     }
 
     const std::stop_token stop_;
@@ -168,13 +223,21 @@ class DryRunWriters final : public Writers {
 public:
     explicit DryRunWriters(Namer& namer) : namer_(namer) {}
 
-    bool mayDelete(int dirFd) override { return !folderWritable(dirFd); }
-
     void remove(std::shared_ptr<Deletion> deletion) override
     {
-        deletion->deleted = true;
+        wouldDelete(*deletion);
         deletion->done.store(true, std::memory_order_release);
     }
+
+    void settle(std::shared_ptr<Settlement> settlement) override
+    {
+        settlement->deletions = namer_.unclaimed(settlement->folder.key);
+        for (const std::shared_ptr<Deletion>& deletion : settlement->deletions)
+            wouldDelete(*deletion);
+        settlement->done.store(true, std::memory_order_release);
+    }
+
+    void removeLeftovers(const Destination&, std::vector<std::string>) override {}
 
     void spill(std::shared_ptr<Playlist> playlist, std::string bytes) override
     {
@@ -192,6 +255,13 @@ public:
                 playlist->fail(playlist->wantedPath(), error.message());
         if (!playlist->failed && playlist->name.empty())
             namer_.decide(*playlist);
+        if (playlist->failed && playlist->name.empty())
+            namer_.forgo(*playlist);
+        if (std::shared_ptr<Deletion> earlier = std::exchange(playlist->replacing, nullptr);
+            earlier && !playlist->failed) {
+            wouldDelete(*earlier);
+            playlist->replaced.push_back(std::move(earlier));
+        }
         std::string().swap(playlist->bytes);
         playlist->done.store(true, std::memory_order_release);
     }
@@ -199,6 +269,16 @@ public:
     void finish() override {}
 
 private:
+    // The deletion would go, unless the process may not change the folder.
+    static void wouldDelete(Deletion& deletion)
+    {
+        if (const auto error = folderWritable(deletion.folder.fd->get()))
+            deletion.notDeletedReason = error.message();
+        else
+            deletion.deleted = true;
+        deletion.folder.fd.reset();
+    }
+
     Namer& namer_;
 };
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelvoni::platform {
@@ -30,7 +32,64 @@ std::string defaultHiddenName()
 // How often a fresh hidden name is tried before the folder is taken to refuse them.
 constexpr int kHiddenNameAttempts = 100;
 
+std::atomic<NewFileHook> hook{nullptr};
+
+// Locks the file of a hidden name as in use. False only when another holder has the lock; a
+// file system that cannot lock is no reason to fail (nothing there can tell a live file from an
+// abandoned one, so nothing there is removed either).
+bool lockInUse(int fd)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        return errno != EWOULDBLOCK;
+    }
+    return true;
+}
+
+// Whether `name` in the folder `dirFd` is the file open at `fd`.
+bool names(int dirFd, const char* name, int fd)
+{
+    struct stat named {}, opened {};
+    return ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 } // namespace
+
+void setNewFileHook(NewFileHook newHook)
+{
+    hook.store(newHook);
+}
+
+bool isHiddenTemporaryName(std::string_view name)
+{
+    constexpr std::string_view prefix = ".zelvoni-", suffix = ".tmp";
+    if (name.size() != prefix.size() + 16 + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix))
+        return false;
+    for (const char c : name.substr(prefix.size(), 16))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+bool removeAbandonedHiddenFile(int dirFd, const char* name)
+{
+    struct stat status {};
+    if (::fstatat(dirFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    // Open for writing where possible: some network file systems lock exclusively only what is
+    // open for writing.
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    UniqueFd fd(::openat(dirFd, name, O_WRONLY | flags));
+    if (!fd)
+        fd.reset(::openat(dirFd, name, O_RDONLY | flags));
+    if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    // Locked by us now: its writer is gone. The name must still lead to the file locked.
+    return names(dirFd, name, fd.get()) && ::unlinkat(dirFd, name, 0) == 0;
+}
 
 NewFile::NewFile(NewFile&& other) noexcept
     : fd_(std::move(other.fd_)), dirFd_(other.dirFd_), tempName_(std::move(other.tempName_))
@@ -60,6 +119,9 @@ boost::system::error_code NewFile::create(int dirFd, NewFile& file, Method metho
 {
     file.discard();
     file.dirFd_ = dirFd;
+    if (const NewFileHook testHook = hook.load())
+        if (const boost::system::error_code error = testHook(method))
+            return error;
     if (method == Method::Unnamed && procAvailable()) {
         file.fd_.reset(::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
         if (file.fd_)
@@ -70,13 +132,19 @@ boost::system::error_code NewFile::create(int dirFd, NewFile& file, Method metho
     }
     for (int attempt = 0; attempt < kHiddenNameAttempts; ++attempt) {
         std::string name = hiddenNames ? hiddenNames() : defaultHiddenName();
-        file.fd_.reset(::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (file.fd_) {
-            file.tempName_ = std::move(name);
-            return {};
+        UniqueFd fd(::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!fd) {
+            if (errno != EEXIST)
+                return lastSystemError();
+            continue;
         }
-        if (errno != EEXIST)
-            return lastSystemError();
+        // Between its creation and the lock, a writer removing abandoned files may have taken it
+        // for one: then it holds the lock, or the name is gone. Another name then.
+        if (!lockInUse(fd.get()) || !names(dirFd, name.c_str(), fd.get()))
+            continue;
+        file.fd_ = std::move(fd);
+        file.tempName_ = std::move(name);
+        return {};
     }
     return boost::system::errc::make_error_code(boost::system::errc::file_exists);
 }
@@ -135,6 +203,8 @@ boost::system::error_code NewFile::publish(const char* name)
 
 boost::system::error_code NewFile::giveHiddenName(const HiddenNames& hiddenNames)
 {
+    if (tempName_.empty() && !lockInUse(fd_.get()))
+        return boost::system::errc::make_error_code(boost::system::errc::device_or_resource_busy);
     for (int attempt = 0; tempName_.empty(); ++attempt) {
         std::string hidden = hiddenNames ? hiddenNames() : defaultHiddenName();
         const boost::system::error_code error = linkIn(hidden.c_str());

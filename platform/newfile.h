@@ -16,6 +16,10 @@ namespace zelvoni::platform {
 // the same folder. A file never linked in disappears with its owner, and a killed process
 // leaves nothing behind (with the hidden-name fallback, at most the hidden name). Both the
 // playlists of a run and every file replaced whole (replaceFile) are written through it.
+//
+// A file under a hidden name is locked (flock) for as long as its owner has it open, so that a
+// hidden name whose file nobody holds is known to be left by a process that died: any later
+// writer in that folder removes it (removeAbandonedHiddenFile).
 class NewFile {
 public:
     NewFile() = default;
@@ -35,7 +39,7 @@ public:
 
     // Starts a new file in the folder open at `dirFd`, which must stay open until the file is
     // linked in or dropped. `hiddenNames` makes the fallback names; by default
-    // ".zelvoni-<16 hex digits>.tmp".
+    // ".zelvoni-<16 hex digits>.tmp" (see isHiddenTemporaryName).
     static boost::system::error_code create(int dirFd, NewFile& file,
                                             Method method = Method::Unnamed,
                                             const HiddenNames& hiddenNames = {});
@@ -54,7 +58,7 @@ public:
     boost::system::error_code publish(const char* name);
 
     // Gives an unnamed file a hidden name from `hiddenNames` (nothing to do for one that has
-    // its hidden name already): the name that replace moves.
+    // its hidden name already), locked before it appears: the name that replace moves.
     boost::system::error_code giveHiddenName(const HiddenNames& hiddenNames);
 
     // Puts the complete file, which has its hidden name, in the place of `name`, replacing what
@@ -72,5 +76,20 @@ private:
     int dirFd_ = -1;
     std::string tempName_; // the hidden name, while it has one
 };
+
+// Whether `name` is one of the default hidden names of new files: ".zelvoni-", sixteen
+// lower-case hexadecimal digits, ".tmp".
+bool isHiddenTemporaryName(std::string_view name);
+
+// Removes the hidden temporary file `name` in the folder open at `dirFd` when it was left by a
+// process that died: it is a regular file that nobody holds locked. A file another writer is
+// still writing is left alone. True when it was removed.
+bool removeAbandonedHiddenFile(int dirFd, const char* name);
+
+// For tests: called at the start of every NewFile::create with the method asked for, which it
+// may change (HiddenName: a file system without unnamed files); an error it returns fails the
+// creation with that error (a full disk). nullptr: no calls.
+using NewFileHook = boost::system::error_code (*)(NewFile::Method& method);
+void setNewFileHook(NewFileHook hook);
 
 } // namespace zelvoni::platform

@@ -60,21 +60,18 @@ error_code followLinks(fs::path& file)
     return errc::make_error_code(errc::too_many_symbolic_link_levels);
 }
 
-// Temporary files of `name` are called ".NAME.tmp-" and eight random characters.
-std::string temporaryPrefix(const std::string& name)
+// Temporary files of earlier versions of this program were called ".NAME.tmp-" and eight random
+// characters; today's have the hidden names of NewFile.
+std::string oldTemporaryPrefix(const std::string& name)
 {
     return "." + name + ".tmp-";
 }
-constexpr std::size_t randomLength = 8;
+constexpr std::size_t oldRandomLength = 8;
 
-std::string temporaryName(const std::string& prefix)
-{
-    return prefix + fs::unique_path("%%%%%%%%").string();
-}
-
-// Removes the temporary files of earlier replacements whose process died before the rename. A
-// live replacement holds a lock on its temporary file, so it is recognised and left alone.
-void removeAbandonedTemporaries(int folder, const std::string& prefix)
+// Removes the temporary files that processes which died left in the folder: the hidden names of
+// new files, and the temporary names of earlier versions for `name`. A live writer holds a lock
+// on its temporary file, so it is recognised and left alone.
+void removeAbandonedTemporaries(int folder, const std::string& name)
 {
     UniqueFd listed(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!listed)
@@ -83,17 +80,12 @@ void removeAbandonedTemporaries(int folder, const std::string& prefix)
     if (!stream)
         return;
     listed.release(); // the stream owns it now
+    const std::string prefix = oldTemporaryPrefix(name);
     while (const dirent* entry = ::readdir(stream.get())) {
-        const std::string_view name(entry->d_name);
-        if (!name.starts_with(prefix) || name.size() != prefix.size() + randomLength)
-            continue;
-        UniqueFd candidate(::openat(folder, entry->d_name,
-                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat status {};
-        if (!candidate || ::fstat(candidate.get(), &status) != 0 || !S_ISREG(status.st_mode))
-            continue;
-        if (::flock(candidate.get(), LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(folder, entry->d_name, 0);
+        const std::string_view found(entry->d_name);
+        if (isHiddenTemporaryName(found) ||
+            (found.starts_with(prefix) && found.size() == prefix.size() + oldRandomLength))
+            removeAbandonedHiddenFile(folder, entry->d_name);
     }
 }
 
@@ -107,15 +99,9 @@ error_code replaceRegular(const fs::path& file, const struct stat* old, std::str
     if (!folder)
         return lastSystemError();
 
-    const std::string prefix = temporaryPrefix(name);
-    const NewFile::HiddenNames hiddenNames = [&prefix] { return temporaryName(prefix); };
     NewFile created;
-    if (const error_code error = NewFile::create(folder.get(), created, NewFile::Method::Unnamed,
-                                                 hiddenNames))
+    if (const error_code error = NewFile::create(folder.get(), created))
         return error;
-    // Marks the new file as in use until this process closes it or dies (see
-    // removeAbandonedTemporaries).
-    ::flock(created.fd(), LOCK_EX | LOCK_NB);
     reached(ReplaceStep::TemporaryCreated);
 
     if (const error_code error = created.write(content))
@@ -138,18 +124,25 @@ error_code replaceRegular(const fs::path& file, const struct stat* old, std::str
         return lastSystemError();
     reached(ReplaceStep::ContentSynced);
 
-    if (const error_code error = created.giveHiddenName(hiddenNames))
-        return error;
-    reached(ReplaceStep::TemporaryNamed);
-    if (const error_code error = created.replace(name.c_str()))
-        return error;
+    if (!old) {
+        // Nothing to replace: the new file is linked in under the name directly, so no moment
+        // of it has a temporary name. A name taken meanwhile is met as taken.
+        if (const error_code error = created.publish(name.c_str()))
+            return error;
+    } else {
+        if (const error_code error = created.giveHiddenName({}))
+            return error;
+        reached(ReplaceStep::TemporaryNamed);
+        if (const error_code error = created.replace(name.c_str()))
+            return error;
+    }
     reached(ReplaceStep::Renamed);
 
     // The rename lasts through a crash only once the folder is synced too. The file is replaced
     // by now, so a folder that cannot be synced is no reason to report a failure.
     (void)::fsync(folder.get());
     created.discard();
-    removeAbandonedTemporaries(folder.get(), prefix);
+    removeAbandonedTemporaries(folder.get(), name);
     reached(ReplaceStep::Done);
     return {};
 }
@@ -217,17 +210,23 @@ error_code replaceFile(const fs::path& requested, std::string_view content)
     fs::path file = requested;
     if (const error_code error = followLinks(file))
         return error;
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) {
-        if (errno != ENOENT)
-            return lastSystemError();
-        return replaceRegular(file, nullptr, content);
+    // A file that appears while a new one is written is looked at again, and replaced.
+    for (int attempt = 0;; ++attempt) {
+        struct stat status {};
+        if (::stat(file.c_str(), &status) != 0) {
+            if (errno != ENOENT)
+                return lastSystemError();
+            const error_code error = replaceRegular(file, nullptr, content);
+            if (error != errc::file_exists || attempt == 2)
+                return error;
+            continue;
+        }
+        if (S_ISDIR(status.st_mode))
+            return errc::make_error_code(errc::is_a_directory);
+        if (S_ISREG(status.st_mode))
+            return replaceRegular(file, &status, content);
+        return writeInPlace(file, content);
     }
-    if (S_ISDIR(status.st_mode))
-        return errc::make_error_code(errc::is_a_directory);
-    if (S_ISREG(status.st_mode))
-        return replaceRegular(file, &status, content);
-    return writeInPlace(file, content);
 }
 
 void setReplaceStepHook(ReplaceStepHook hook)

@@ -26,10 +26,8 @@ run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Leaks fail a test like any other error of the sanitizers.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZELVONI_SANITIZE=ON
-# Any data race or lock-order inversion fails the test it happens in. While it starts, the
-# sanitizer blocks every signal for a moment, which the tests that send the program a signal take
-# for the program's own readiness: those run in the other two builds only.
+# Any data race or lock-order inversion fails the test it happens in.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  run_suite build-tsan -L 'engine|ordering|cli' -E '^(CliInterrupt|CliIgnoredSignal)' -- \
+  run_suite build-tsan -L 'engine|ordering|cli' -- \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZELVONI_SANITIZE=thread -DZELVONI_BUILD_GUI=OFF

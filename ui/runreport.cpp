@@ -35,6 +35,8 @@ QString RunReport::summary(const JobStats& stats, bool stopped)
     QStringList lines = {tr("Files found: %1").arg(stats.filesFound),
                          tr("Playlists created: %1").arg(stats.playlistsCreated),
                          tr("Old playlists deleted: %1").arg(stats.playlistsDeleted)};
+    if (stats.playlistsNotDeleted > 0)
+        lines << tr("Old playlists not deleted: %1").arg(stats.playlistsNotDeleted);
     if (stats.playlistsFailed > 0)
         lines << tr("Playlists not written: %1").arg(stats.playlistsFailed);
     if (stats.foldersUnread > 0)
@@ -56,6 +58,7 @@ QString RunReport::details(const RunOutcome& run)
         for (const RunProblem& p : problems)
             lines << tr("%1: %2").arg(fromNativePath(p.path), fromNativeText(p.reason));
     };
+    section(tr("Old playlists not deleted:"), run.playlistsNotDeleted);
     section(tr("Playlists not written:"), run.playlistsNotWritten);
     section(tr("Folders not read:"), run.foldersNotRead);
     return lines.join('\n');

@@ -37,14 +37,13 @@ constexpr std::chrono::milliseconds progressInterval{100};
 constexpr std::chrono::milliseconds progressDelay{400};
 constexpr std::chrono::milliseconds progressShownAtLeast{500};
 
-// The share of the run's work done, from 0 to 1, or nothing while it cannot be told: the
-// playlists written of those the run writes, once their number is known.
+// The share of the run's work done, from 0 to 1, or nothing while it cannot be told (before
+// the music folder is listed): the engine's estimate, which only grows.
 std::optional<double> shareDone(const RunProgress& p)
 {
-    if (p.playlistsTotal <= 0)
+    if (p.share < 0)
         return std::nullopt;
-    return std::clamp(
-        static_cast<double>(p.playlistsWritten) / static_cast<double>(p.playlistsTotal), 0.0, 1.0);
+    return std::clamp(p.share, 0.0, 1.0);
 }
 
 } // namespace
@@ -75,6 +74,10 @@ class RunTask::Observer : public RunObserver {
     void playlistDeleted(const std::string& path) override
     {
         task_.outcome_.actions.push_back({PlaylistAction::Kind::Delete, path, 0, {}});
+    }
+    void playlistNotDeleted(const std::string& path, const std::string& reason) override
+    {
+        task_.outcome_.playlistsNotDeleted.push_back({path, reason});
     }
     void playlistWritten(const std::string& path, const std::string& folder,
                          std::int64_t entries) override

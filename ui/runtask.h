@@ -33,7 +33,8 @@ struct PlaylistAction {
     std::string beginning{};  // a dry run's Write and Replace: its first entries, as UTF-8 lines
 };
 
-// A folder that could not be read or a playlist that could not be written, and why.
+// A folder that could not be read, a playlist that could not be written or an earlier one that
+// could not be deleted, and why.
 struct RunProblem {
     std::string path;
     std::string reason;
@@ -55,6 +56,7 @@ struct RunOutcome {
     std::vector<PlaylistAction> actions;
     std::vector<RunProblem> foldersNotRead;
     std::vector<RunProblem> playlistsNotWritten;
+    std::vector<RunProblem> playlistsNotDeleted;
     std::vector<ExcludedFolder> foldersExcluded;
 };
 

@@ -4,10 +4,11 @@
 // under QT_QPA_PLATFORM=offscreen (QT_SCALE_FACTOR=2 for a scaled screen).
 //
 //   zelvoni-screenshot [--lang LANGUAGE]
-//                      [--about | --progress | --preview [--rows N] | --summary [--stopped]
-//                      [--details] | --more-options] FILE.png
+//                      [--about | --progress | --progress-of MUSIC_FOLDER | --preview [--rows N]
+//                      | --summary [--stopped] [--details] | --more-options] FILE.png
 //
 // --rows lists N made-up playlists in the preview, for timing a large library by hand.
+// --progress-of pictures the progress window of a real dry run, three tenths through.
 // --summary shows the box after a run with some playlists not written, --stopped after a
 // stopped one, --details with its details open.
 #include "ui/aboutdialog.h"
@@ -44,6 +45,11 @@ int main(int argc, char** argv)
         rows = args.at(at + 1).toInt();
         args.remove(at, 2);
     }
+    QString runOver; // a real (dry) run over this music folder for --progress
+    if (const qsizetype at = args.indexOf("--progress-of"); at > 0 && at + 1 < args.size()) {
+        runOver = args.at(at + 1);
+        args.remove(at, 2);
+    }
     const bool about = args.removeAll("--about") > 0;
     const bool progress = args.removeAll("--progress") > 0;
     const bool preview = args.removeAll("--preview") > 0;
@@ -53,9 +59,8 @@ int main(int argc, char** argv)
     const bool moreOptions = args.removeAll("--more-options") > 0;
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: zelvoni-screenshot [--lang LANGUAGE] [--about | --progress | "
-                             "--preview [--rows N] | --summary [--stopped] [--details] | "
-                             "--more-options] "
-                             "FILE.png\n");
+                             "--progress-of MUSIC_FOLDER | --preview [--rows N] | --summary "
+                             "[--stopped] [--details] | --more-options] FILE.png\n");
         return 2;
     }
     QLocale::setDefault(locale);
@@ -64,14 +69,42 @@ int main(int argc, char** argv)
     dialog.show();
     QApplication::processEvents();
 
+    if (!runOver.isEmpty()) {
+        // The progress window of a dry run over the folder (.mp3 files, a playlist in each
+        // folder), pictured once the run is three tenths through; then the run is stopped.
+        zelvoni::JobSettings settings;
+        settings.srcDir = runOver.toStdString();
+        settings.exts = {".mp3"};
+        settings.prefix = "~";
+        settings.destType = static_cast<int>(zelvoni::DestinationType::IndividualFolders);
+        zelvoni::RunTask real(settings, true);
+        zelvoni::ProgressDialog window(real, &dialog);
+        window.show();
+        bool saved = false;
+        QObject::connect(&real, &zelvoni::RunTask::progressed, &window,
+                         [&](zelvoni::RunPhase, const zelvoni::RunProgress& p) {
+                             if (saved || p.share < 0.3)
+                                 return;
+                             saved = window.grab().save(args.at(1));
+                             real.stop();
+                         });
+        QObject::connect(&real, &zelvoni::RunTask::finished, &app, [] { QCoreApplication::exit(0); });
+        real.start();
+        app.exec();
+        if (!saved)
+            std::fprintf(stderr, "zelvoni-screenshot: no picture: the run ended first\n");
+        return saved ? 0 : 1;
+    }
+
     std::unique_ptr<QWidget> shown;
     zelvoni::RunTask task({}, false);
     if (about) {
         shown = std::make_unique<zelvoni::AboutDialog>(&dialog);
     } else if (progress) {
         auto window = std::make_unique<zelvoni::ProgressDialog>(task, &dialog);
-        window->showPhase(zelvoni::RunPhase::Writing);
-        window->showProgress({2417, 31058, 2390, 1733});
+        // Three tenths through a large library: still scanning, many playlists written.
+        window->showPhase(zelvoni::RunPhase::Scanning);
+        window->showProgress({2417, 31058, -1, 1733, 0.3});
         shown = std::move(window);
     } else if (preview) {
         // A run into the music folder over an earlier one: playlists that replace earlier ones,

@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace zelvoni {
 namespace {
 
@@ -77,10 +80,36 @@ TEST_F(CliInterrupt, SignalWhileWritingStopsAfterThePlaylistBeingWritten)
     }
 }
 
+// A signal sent to one thread of the program, not to the process (as tgkill, or strace's
+// injection, sends it): the run stops all the same.
+TEST_F(CliInterrupt, SignalToOneOfItsThreadsStopsTheRun)
+{
+    CliProcess cli(args);
+    ASSERT_TRUE(cli.waitUntil([&] { return fs::exists(music / "f0" / "~f0.m3u"); }));
+    // The threads that are not the main one, the last started first.
+    std::vector<pid_t> threads;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(cli.pid()) + "/task"))
+        if (const pid_t tid = std::stoi(task.path().filename().string()); tid != cli.pid())
+            threads.push_back(tid);
+    std::sort(threads.rbegin(), threads.rend());
+    bool sent = false;
+    for (const pid_t tid : threads)
+        if (syscall(SYS_tgkill, cli.pid(), tid, SIGTERM) == 0) {
+            sent = true;
+            break;
+        }
+    ASSERT_TRUE(sent);
+    const auto result = cli.wait();
+    EXPECT_EQ(result.signal, SIGTERM) << "exit status " << result.exitStatus;
+    EXPECT_THAT(result.err, HasSubstr("zelvoni-cli: interrupted by SIGTERM"));
+    const int written = completePlaylists();
+    EXPECT_THAT(result.out, HasSubstr("Playlists created: " + std::to_string(written) + "\n"));
+}
+
 TEST_F(CliInterrupt, SignalAtTheStartStopsTheScan)
 {
     CliProcess cli(args);
-    ASSERT_TRUE(cli.waitUntil([&] { return cli.blocks(); }));
+    ASSERT_TRUE(cli.waitUntil([&] { return cli.catches(); }));
     ASSERT_EQ(kill(cli.pid(), SIGINT), 0);
     const auto result = cli.wait();
     EXPECT_EQ(result.signal, SIGINT);
@@ -93,7 +122,7 @@ TEST_F(CliInterrupt, SignalAtTheStartStopsTheScan)
 TEST_F(CliInterrupt, SecondSignalEndsAtOnce)
 {
     CliProcess cli(args);
-    ASSERT_TRUE(cli.waitUntil([&] { return cli.blocks(); }));
+    ASSERT_TRUE(cli.waitUntil([&] { return cli.catches(); }));
     ASSERT_EQ(kill(cli.pid(), SIGTERM), 0);
     ASSERT_TRUE(cli.waitUntil([&] { return cli.errSoFar().find("interrupted") != std::string::npos; }));
     kill(cli.pid(), SIGINT);
@@ -111,7 +140,7 @@ TEST(CliIgnoredSignal, SignalIgnoredAtStartStaysIgnored)
     test::CliLaunch launch;
     launch.ignoredSignals = {SIGHUP};
     CliProcess cli({"--no-settings", (dir / "music").string()}, launch);
-    ASSERT_TRUE(cli.waitUntil([&] { return cli.blocks({SIGINT, SIGTERM}); }));
+    ASSERT_TRUE(cli.waitUntil([&] { return cli.catches({SIGINT, SIGTERM}); }));
     ASSERT_EQ(kill(cli.pid(), SIGHUP), 0);
     const auto result = cli.wait();
     EXPECT_EQ(result.signal, 0);

@@ -92,6 +92,7 @@ TEST_F(CliJson, DryRunAndRealRunListEveryActionAndTheSummary)
         EXPECT_EQ(summary["filesFound"], 3);
         EXPECT_EQ(summary["playlistsCreated"], 3);
         EXPECT_EQ(summary["playlistsDeleted"], 3);
+        EXPECT_EQ(summary["playlistsNotDeleted"], 0);
         EXPECT_EQ(summary["playlistsNotWritten"], 0);
         EXPECT_EQ(summary["foldersNotRead"], 0);
         EXPECT_EQ(summary["stopped"], false);

@@ -59,6 +59,33 @@ struct CliLaunch {
 // The user and group ids of nobody.
 constexpr unsigned kNobody = 65534;
 
+// True once the process `pid` catches `signals`. Read from the signals it has handlers for, not
+// from its signal mask, which a sanitizer's start-up may fill for a moment.
+inline bool catchesSignals(pid_t pid, const std::vector<int>& signals = {SIGINT, SIGTERM, SIGHUP})
+{
+    unsigned long long wanted = 0;
+    for (const int signal : signals)
+        wanted |= 1ull << (signal - 1);
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return (mask & wanted) == wanted;
+        }
+    return false;
+}
+
+// True once the process `pid` has ended (it is gone, or a zombie waiting for its parent).
+inline bool hasEnded(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const auto state = line.rfind(')');
+    return state == std::string::npos || line.compare(state, 3, ") Z") == 0;
+}
+
 class CliProcess {
   public:
     explicit CliProcess(const std::vector<std::string>& args, const CliLaunch& launch = {})
@@ -160,20 +187,11 @@ class CliProcess {
         return terminalText_;
     }
 
-    // True once the child blocks `signals` (by default SIGINT, SIGTERM and SIGHUP): from then on
-    // it takes them as stop requests instead of ending by them.
-    bool blocks(const std::vector<int>& signals = {SIGINT, SIGTERM, SIGHUP}) const
+    // True once the child catches `signals` (by default SIGINT, SIGTERM and SIGHUP): from then
+    // on it takes them as stop requests instead of ending by them.
+    bool catches(const std::vector<int>& signals = {SIGINT, SIGTERM, SIGHUP}) const
     {
-        unsigned long long wanted = 0;
-        for (const int signal : signals)
-            wanted |= 1ull << (signal - 1);
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("SigBlk:", 0) == 0) {
-                const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-                return (mask & wanted) == wanted;
-            }
-        return false;
+        return catchesSignals(pid_, signals);
     }
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;

@@ -115,6 +115,23 @@ TEST_F(Reporter, ListsTheFirstTenWarningsAndCountsTheRest)
     EXPECT_EQ(outText(), "");
 }
 
+TEST_F(Reporter, AnOldPlaylistNotDeletedIsAWarningWithItsReason)
+{
+    for (const bool dryRun : {false, true}) {
+        Captured o, e;
+        OutputChannel oc(o.fd(), true), ec(e.fd(), false);
+        ReportOptions options;
+        options.dryRun = dryRun;
+        RunReporter reporter(oc, ec, options);
+        reporter.playlistNotDeleted("/m/~old.m3u8", "Operation not permitted");
+        reporter.finish();
+        EXPECT_EQ(e.text(), dryRun ? "zelvoni-cli: old playlist '/m/~old.m3u8' would not be "
+                                     "deleted: Operation not permitted\n"
+                                   : "zelvoni-cli: could not delete old playlist '/m/~old.m3u8': "
+                                     "Operation not permitted\n");
+    }
+}
+
 TEST_F(Reporter, VerboseListsEveryWarning)
 {
     ReportOptions options;
@@ -260,6 +277,17 @@ TEST(ExitStatus, RunOutcomesMapToTheirStatuses)
                                                   << " " << c.unread << " " << c.logFailed << " "
                                                   << c.outputFailed;
     }
+}
+
+// Earlier playlists that could not be deleted count as files that could not be written.
+TEST(ExitStatus, OldPlaylistsNotDeletedAre73BeforeUnreadFoldersAndLostOutput)
+{
+    RunOutcome outcome;
+    outcome.stats.playlistsNotDeleted = 1;
+    EXPECT_EQ(exitStatusFor(outcome), 73);
+    outcome.stats.foldersUnread = 2;
+    outcome.outputFailed = true;
+    EXPECT_EQ(exitStatusFor(outcome), 73);
 }
 
 } // namespace

@@ -228,11 +228,15 @@ TEST_F(Job, PlansOfOneRunWithTheSameNameAreNumberedInWritingOrder)
 {
     writeFile(music / "A/Live/a.mp3");
     writeFile(music / "B/Live/b.mp3");
+    writeFile(music / "C/Live/c.mp3");
     fs::create_directories(music / "~Live (2).m3u8"); // a folder takes a number too
+    fs::create_symlink("nowhere", music / "~Live (3).m3u8"); // and a link that leads nowhere
     ASSERT_EQ(run(), JobStatus::Ok);
-    EXPECT_EQ(stats.playlistsCreated, 2);
+    EXPECT_EQ(stats.playlistsCreated, 3);
     EXPECT_EQ(readFile(music / "~Live.m3u8"), kHeader + "A/Live/a.mp3\r\n");
-    EXPECT_EQ(readFile(music / "~Live (3).m3u8"), kHeader + "B/Live/b.mp3\r\n");
+    EXPECT_EQ(readFile(music / "~Live (4).m3u8"), kHeader + "B/Live/b.mp3\r\n");
+    EXPECT_EQ(readFile(music / "~Live (5).m3u8"), kHeader + "C/Live/c.mp3\r\n");
+    EXPECT_FALSE(fs::exists(music / "nowhere")); // never written through the link
 }
 
 TEST_F(Job, ATrailingSeparatorOnTheMusicFolderIsIgnored)

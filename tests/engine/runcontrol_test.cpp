@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 namespace zelvoni {
@@ -56,12 +57,13 @@ TEST_F(RunControlTest, TheObserverHearsEveryStepInTheRunsOrder)
     settings.delPrev = true;
     Recorder recorder(dir.path().string());
     ASSERT_EQ(run(recorder), JobStatus::Ok);
+    // On one thread everything is done while the scan goes on: the phase stays.
     const std::vector<std::string> expected = {
-        "phase scanning", "phase deleting", "deleted music/~music.m3u",
-        "phase writing", "wrote music/~music.m3u 1 []",
-        "phase scanning", "phase writing", "wrote music/~Caf\xC3\xA9.m3u 1 [Caf\xC3\xA9]",
-        "issue Caf\xC3\xA9/b.mp3"};
+        "phase scanning", "deleted music/~music.m3u", "wrote music/~music.m3u 1 []",
+        "wrote music/~Caf\xC3\xA9.m3u 1 [Caf\xC3\xA9]", "issue Caf\xC3\xA9/b.mp3"};
     EXPECT_EQ(recorder.calls, expected);
+    // The music folder holds one folder: it is the whole run.
+    EXPECT_EQ(recorder.shares, (std::vector<double>{0, 1}));
     EXPECT_EQ(issues, std::vector<ConversionIssue>{"Caf\xC3\xA9/b.mp3"});
     EXPECT_EQ(recorder.last.foldersScanned, 2);
     EXPECT_EQ(recorder.last.filesFound, 2);
@@ -211,7 +213,8 @@ TEST_F(Collisions, NamesAreNumberedInPreOrderThoughSubfoldersFinishFirst)
     Recorder recorder(dir.path().string());
     ASSERT_EQ(run(recorder), JobStatus::Ok);
     // Pre-order: music, A, A/CD1, A/CD1/CD1, B, B/CD1. The outer CD1 of A comes first and takes
-    // the freed plain name although its subfolder's playlist is written before it.
+    // the freed plain name although its subfolder's playlist is written before it; the earlier
+    // playlist of that name goes with it, once it is written.
     EXPECT_EQ(readFile(music / "~CD1.m3u8"), kHeader + "A/CD1/a.mp3\r\nA/CD1/CD1/b.mp3\r\n");
     EXPECT_EQ(readFile(music / "~CD1 (3).m3u8"), kHeader + "A/CD1/CD1/b.mp3\r\n");
     EXPECT_EQ(readFile(music / "~CD1 (4).m3u8"), kHeader + "B/CD1/c.mp3\r\n");
@@ -219,8 +222,8 @@ TEST_F(Collisions, NamesAreNumberedInPreOrderThoughSubfoldersFinishFirst)
     EXPECT_EQ(readFile(music / "~music.m3u8"),
               kHeader + "A/CD1/a.mp3\r\nA/CD1/CD1/b.mp3\r\nB/x.mp3\r\nB/CD1/c.mp3\r\n");
     const std::vector<std::string> expected = {
-        "deleted music/~CD1.m3u8",
         "wrote music/~CD1 (3).m3u8 1 [A/CD1/CD1]",
+        "deleted music/~CD1.m3u8",
         "wrote music/~CD1.m3u8 2 [A/CD1]",
         "wrote music/~A.m3u8 2 [A]",
         "wrote music/~CD1 (4).m3u8 1 [B/CD1]",
@@ -319,11 +322,13 @@ TEST_F(Collisions, AStopWhileWritingCompletesThatPlaylistAndLeavesNoOther)
     StopAfterFirst recorder(dir.path().string());
     EXPECT_EQ(run(recorder, false, recorder.stop.get_token()), JobStatus::Stopped);
     EXPECT_EQ(stats.playlistsCreated, 1);
-    EXPECT_EQ(stats.playlistsDeleted, 1);
     EXPECT_EQ(readFile(music / "~CD1 (3).m3u8"), kHeader + "A/CD1/CD1/b.mp3\r\n");
-    // Nothing else: neither the playlists still being formed nor temporary files.
-    EXPECT_EQ(test::namesIn(music),
-              (std::vector<std::string>{"A", "B", "~CD1 (2).m3u8", "~CD1 (3).m3u8"}));
+    // Nothing else: neither the playlists still being formed nor temporary files. The earlier
+    // playlist whose name a playlist never written was to take stays.
+    EXPECT_EQ(stats.playlistsDeleted, 0);
+    EXPECT_EQ(test::namesIn(music), (std::vector<std::string>{"A", "B", "~CD1 (2).m3u8",
+                                                              "~CD1 (3).m3u8", "~CD1.m3u8"}));
+    EXPECT_EQ(readFile(music / "~CD1.m3u8"), kHeader);
     EXPECT_NE(summaryText(stats, true).find("\nRun stopped before the end"), std::string::npos);
 }
 
@@ -574,6 +579,44 @@ TEST_F(RunControlTest, AStopWhileDeletingOnManyThreadsReportsExactlyWhatIsGone)
                 EXPECT_FALSE(fs::exists(dir / action.substr(8))) << action;
             }
         }
+    }
+}
+
+// A stop comes to an end quickly wherever the run is: at ten points of a run over 3,000
+// folders the run returns within half a second of the request (in practice a few
+// milliseconds: no single step of a run takes longer than a folder's).
+TEST_F(RunControlTest, AStopAnywhereEndsTheRunAtOnce)
+{
+    for (int i = 0; i < 3000; ++i)
+        writeFile(music / ("f" + std::to_string(i / 100)) / ("a" + std::to_string(i)) / "x.mp3");
+    settings.destType = static_cast<int>(DestinationType::IndividualFolders);
+    settings.delPrev = true;
+    settings.threads = 16;
+    // Stops the run when it is through with a given share of the folders.
+    class StopAtShare : public Recorder {
+    public:
+        StopAtShare(std::string root, double at) : Recorder(std::move(root)), at_(at) {}
+        void progressed(const RunProgress& progress) override
+        {
+            Recorder::progressed(progress);
+            if (progress.share >= at_ && !stop.stop_requested()) {
+                requested = std::chrono::steady_clock::now();
+                stop.request_stop();
+            }
+        }
+        std::stop_source stop;
+        std::chrono::steady_clock::time_point requested;
+
+    private:
+        double at_;
+    };
+    for (int point = 0; point < 10; ++point) {
+        StopAtShare recorder(dir.path().string(), point / 10.0);
+        const JobStatus status = run(recorder, false, recorder.stop.get_token());
+        const auto took = std::chrono::steady_clock::now() - recorder.requested;
+        EXPECT_TRUE(status == JobStatus::Stopped || status == JobStatus::Ok) << point;
+        EXPECT_TRUE(recorder.stop.stop_requested()) << point;
+        EXPECT_LT(took, std::chrono::milliseconds(500)) << point;
     }
 }
 

@@ -13,8 +13,8 @@
 
 namespace zelvoni::test {
 
-// Every call as one line, paths shown below `root`. Progress calls are left out: how far the
-// threads are when a count is sent is theirs to choose.
+// Every call as one line, paths shown below `root`. Progress calls are kept apart: how far the
+// threads are when a count or a phase is sent is theirs to choose.
 class Recorder : public RunObserver {
 public:
     explicit Recorder(std::string root) : root_(std::move(root)) {}
@@ -23,8 +23,17 @@ public:
         static const char* names[] = {"scanning", "deleting", "writing"};
         calls.push_back(std::string("phase ") + names[static_cast<int>(phase)]);
     }
-    void progressed(const RunProgress& progress) override { last = progress; }
+    void progressed(const RunProgress& progress) override
+    {
+        last = progress;
+        if (shares.empty() || shares.back() != progress.share)
+            shares.push_back(progress.share);
+    }
     void playlistDeleted(const std::string& path) override { calls.push_back("deleted " + shown(path)); }
+    void playlistNotDeleted(const std::string& path, const std::string& reason) override
+    {
+        calls.push_back("not deleted " + shown(path) + ": " + reason);
+    }
     void playlistWritten(const std::string& path, const std::string& folder,
                          std::int64_t entries) override
     {
@@ -56,8 +65,19 @@ public:
         return result;
     }
 
+    // The phases heard, in order.
+    std::vector<std::string> phases() const
+    {
+        std::vector<std::string> result;
+        for (const std::string& call : calls)
+            if (call.rfind("phase ", 0) == 0)
+                result.push_back(call);
+        return result;
+    }
+
     std::vector<std::string> calls;
     RunProgress last;
+    std::vector<double> shares; // each share of the run done as it changed
 
 private:
     std::string shown(const std::string& path) const

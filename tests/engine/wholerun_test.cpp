@@ -2,7 +2,7 @@
 // that collide 25 times each, earlier playlists whose names the new ones take, folder links in
 // and out of the music folder, a playlist too big for memory, entries that do not convert. A run
 // on sixteen threads must leave the same tree as a run on one, and its observer must hear the
-// same calls in the same order.
+// same calls in the same order (but for the phases and counts, which say how far it is).
 #include "engine/job.h"
 
 #include "engine/runrecorder.h"
@@ -112,7 +112,7 @@ struct Scenario {
     }
 };
 
-// What one run did: its status, counters, every call heard and the whole tree after it.
+// What one run did: its status, counters, every action heard and the whole tree after it.
 struct Outcome {
     JobStatus status;
     JobStats stats;
@@ -120,6 +120,25 @@ struct Outcome {
     std::vector<std::string> calls;
     std::map<std::string, std::string> tree;
 };
+
+// The phases and the share of the run done only ever go forward, and the share ends at 1.
+void expectProgressGoesForward(const Recorder& recorder)
+{
+    const std::vector<std::string> order = {"phase scanning", "phase deleting", "phase writing"};
+    std::size_t at = 0;
+    for (const std::string& phase : recorder.phases()) {
+        const auto found = std::find(order.begin() + static_cast<std::ptrdiff_t>(at), order.end(), phase);
+        EXPECT_NE(found, order.end()) << phase << " after " << order[at];
+        at = static_cast<std::size_t>(found - order.begin());
+    }
+    EXPECT_TRUE(std::is_sorted(recorder.shares.begin(), recorder.shares.end()));
+    ASSERT_FALSE(recorder.shares.empty());
+    EXPECT_EQ(recorder.shares.back(), 1);
+    // Steps along the way, not just the end.
+    EXPECT_GE(std::count_if(recorder.shares.begin(), recorder.shares.end(),
+                            [](double share) { return share > 0 && share < 1; }),
+              5);
+}
 
 class WholeRun : public testing::TestWithParam<Scenario> {
 protected:
@@ -149,8 +168,9 @@ protected:
         Recorder recorder(root.string());
         outcome.status = runJob(settings, outcome.stats, outcome.issues,
                                 RunControl{&recorder, {}, dryRun});
-        outcome.calls = recorder.calls;
+        outcome.calls = recorder.actions();
         outcome.tree = snapshot(root);
+        expectProgressGoesForward(recorder);
         return outcome;
     }
 

@@ -179,22 +179,86 @@ TEST(ReplaceFile, KilledAtAnyStepLeavesTheOldOrTheNewFile)
     }
 }
 
+// A file that does not exist yet is linked in under its name directly: a kill at any step
+// leaves it missing or whole, and never a temporary name (where unnamed files can be made).
+TEST(ReplaceFile, ANewFileNeverHasATemporaryName)
+{
+    const std::string content(100000, 'n');
+    for (int step = 0; step <= static_cast<int>(ReplaceStep::Done); ++step) {
+        SCOPED_TRACE(step);
+        TempDir dir;
+        const fs::path file = dir / "run.log";
+        static ReplaceStep killAt;
+        killAt = static_cast<ReplaceStep>(step);
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            platform::setReplaceStepHook([](ReplaceStep reached) {
+                if (reached == killAt)
+                    ::raise(SIGKILL);
+            });
+            (void)replaceFile(file, content);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        // No step of a new file is TemporaryNamed: that run goes through.
+        EXPECT_EQ(WIFSIGNALED(status), killAt != ReplaceStep::TemporaryNamed);
+        const std::vector<std::string> names = namesIn(dir.path());
+        if (!fs::exists(file)) {
+            EXPECT_LT(killAt, ReplaceStep::Renamed);
+            if (makesUnnamedFiles(dir.path())) {
+                EXPECT_TRUE(names.empty());
+            }
+        } else {
+            EXPECT_EQ(readFile(file), content);
+            EXPECT_EQ(names, std::vector<std::string>{"run.log"});
+        }
+    }
+}
+
+// What a replacement killed before its rename leaves is removed by the next replacement of any
+// file in that folder.
+TEST(ReplaceFile, ATemporaryFileLeftByAKillIsRemovedByTheNextReplacementInItsFolder)
+{
+    TempDir dir;
+    writeFile(dir / "run.log", "old");
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        platform::setReplaceStepHook([](ReplaceStep reached) {
+            if (reached == ReplaceStep::TemporaryNamed)
+                ::raise(SIGKILL);
+        });
+        (void)replaceFile(dir / "run.log", "new");
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    ASSERT_EQ(namesIn(dir.path()).size(), 2u);
+    EXPECT_FALSE(replaceFile(dir / "other.log", "other"));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"other.log", "run.log"}));
+    EXPECT_EQ(readFile(dir / "run.log"), "old");
+}
+
 // A temporary file that another process is still writing (it holds the lock) is not taken for
 // one left by a killed process.
 TEST(ReplaceFile, LeavesTheTemporaryFileOfALiveWriterAlone)
 {
     TempDir dir;
-    const fs::path busy = dir / ".Zelvoni.ini.tmp-abcd1234";
-    writeFile(busy, "being written");
-    const int fd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    // a lock of another open file description, as another process would hold it
-    EXPECT_FALSE(replaceFile(dir / "Zelvoni.ini", "new"));
-    EXPECT_TRUE(fs::exists(busy));
-    ::close(fd);
-    EXPECT_FALSE(replaceFile(dir / "Zelvoni.ini", "newer"));
-    EXPECT_FALSE(fs::exists(busy));
+    // The temporary names of today, and those of earlier versions for the same file.
+    for (const char* name : {".zelvoni-0123456789abcdef.tmp", ".Zelvoni.ini.tmp-abcd1234"}) {
+        const fs::path busy = dir / name;
+        writeFile(busy, "being written");
+        const int fd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        // a lock of another open file description, as another process would hold it
+        EXPECT_FALSE(replaceFile(dir / "Zelvoni.ini", "new"));
+        EXPECT_TRUE(fs::exists(busy));
+        ::close(fd);
+        EXPECT_FALSE(replaceFile(dir / "Zelvoni.ini", "newer"));
+        EXPECT_FALSE(fs::exists(busy));
+    }
     // files that only look similar are never touched
     writeFile(dir / ".Zelvoni.ini.tmp-short", "x");
     writeFile(dir / ".Other.ini.tmp-abcd1234", "x");

@@ -11,7 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -23,6 +26,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -423,6 +427,113 @@ TEST_F(EngineRunTest, AFolderInUseByAnotherRunIsRefusedLikeTheOtherRefusals)
     EXPECT_EQ(messages[0].caption, "Error");
     EXPECT_EQ(messages[0].text, "Another run is using this folder");
     EXPECT_FALSE(fs::exists(music / "~music.m3u8"));
+}
+
+// Passes every step on, but takes its time over each folder, so that a run of a few hundred
+// folders lasts long enough for the progress window to show.
+class SlowObserver : public Recorder {
+  public:
+    using Recorder::Recorder;
+    void progressed(const RunProgress& p) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        Recorder::progressed(p);
+    }
+};
+
+// 8 folders of 40 albums each.
+void makeLibrary(const fs::path& music)
+{
+    for (int artist = 0; artist < 8; ++artist)
+        for (int album = 0; album < 40; ++album)
+            test::writeFile(music / ("a" + std::to_string(artist)) / ("b" + std::to_string(album)) /
+                            "x.mp3");
+}
+
+// The bar is a percentage from the first listing on, only ever grows, ends full, and the
+// accessibility bus reads the same value.
+TEST_F(EngineRunTest, TheProgressBarFillsAsTheRunGoesAndEndsFull)
+{
+    makeLibrary(music);
+    setJobRunner([](const JobSettings& s, JobStats& stats, std::vector<ConversionIssue>& issues,
+                    const RunControl& control, std::string* failure) {
+        SlowObserver observer(control.observer);
+        return runJob(s, stats, issues, {&observer, control.stop, control.dryRun}, failure);
+    });
+    std::vector<int> values;
+    bool accessibleAgrees = true;
+    QProgressBar* watched = nullptr;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+        auto* bar = progress ? progress->findChild<QProgressBar*>("progressBar") : nullptr;
+        if (!bar || bar == watched)
+            return;
+        watched = bar;
+        QObject::connect(bar, &QProgressBar::valueChanged, [&, bar](int value) {
+            if (bar->maximum() != 100)
+                return;
+            values.push_back(value);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
+            accessibleAgrees = accessibleAgrees && accessible && accessible->valueInterface() &&
+                               accessible->valueInterface()->currentValue().toInt() == value;
+        });
+    });
+    timer.start(1);
+    click("createButton");
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Operation completed");
+    ASSERT_GE(values.size(), 5u) << "the bar moved in steps";
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_GT(values.front(), 0);
+    EXPECT_LT(values.front(), 60);
+    EXPECT_EQ(values.back(), 100);
+    EXPECT_TRUE(accessibleAgrees);
+}
+
+// Cancel ends the run within half a second wherever it is pressed.
+TEST_F(EngineRunTest, CancelAtAnyPointEndsTheRunWithinHalfASecond)
+{
+    makeLibrary(music);
+    dialog.findChild<QComboBox*>("saveToCombo")->setCurrentIndex(1);
+    for (int point = 1; point <= 10; ++point) {
+        SCOPED_TRACE(point);
+        messages.clear();
+        std::chrono::steady_clock::time_point returned;
+        setJobRunner([&](const JobSettings& s, JobStats& stats, std::vector<ConversionIssue>& issues,
+                         const RunControl& control, std::string* failure) {
+            SlowObserver observer(control.observer);
+            const JobStatus status =
+                runJob(s, stats, issues, {&observer, control.stop, control.dryRun}, failure);
+            returned = std::chrono::steady_clock::now();
+            return status;
+        });
+        std::chrono::steady_clock::time_point pressed;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* progress = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+            auto* bar = progress ? progress->findChild<QProgressBar*>("progressBar") : nullptr;
+            if (!bar || bar->maximum() != 100 || bar->value() < point * 9)
+                return;
+            pressed = std::chrono::steady_clock::now();
+            QTest::mouseClick(progress->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+            timer.stop();
+        });
+        timer.start(1);
+        click("createButton");
+        ASSERT_EQ(messages.size(), 1u);
+        ASSERT_NE(pressed.time_since_epoch().count(), 0) << "Cancel was never pressed";
+        EXPECT_LT(returned - pressed, std::chrono::milliseconds(500));
+        // Pressed before the end, the run stopped, and the summary says so.
+        EXPECT_EQ(messages[0].caption, "Run stopped") << messages[0].text.toStdString();
+        std::vector<fs::path> written;
+        for (fs::recursive_directory_iterator it(music), end; it != end; ++it)
+            if (it->path().extension() == ".m3u8")
+                written.push_back(it->path());
+        for (const fs::path& playlist : written)
+            fs::remove(playlist);
+    }
 }
 
 } // namespace

@@ -229,18 +229,22 @@ TEST_F(RunTaskTest, TheSummaryCountsWhatFailedAndDetailsEachPathWithItsReason)
         control.observer->folderNotRead("/m/private", "Permission denied");
         control.observer->playlistNotWritten("/m/a/~a.m3u", "a", "File name too long");
         control.observer->folderNotRead("/m/b/\xC3\xBC", "Input/output error");
+        control.observer->playlistNotDeleted("/m/~m.m3u", "Operation not permitted");
         stats.filesFound = 4;
         stats.playlistsCreated = 2;
         stats.playlistsFailed = 1;
         stats.foldersUnread = 2;
+        stats.playlistsNotDeleted = 1;
         return JobStatus::Ok;
     });
     click("createButton");
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Files found: 4\nPlaylists created: 2\nOld playlists deleted: 0\n"
-                                "Playlists not written: 1\nFolders not read: 2");
-    EXPECT_EQ(messages[0].details, "Playlists not written:\n/m/a/~a.m3u: File name too long\n\n"
+                                "Old playlists not deleted: 1\nPlaylists not written: 1\n"
+                                "Folders not read: 2");
+    EXPECT_EQ(messages[0].details, "Old playlists not deleted:\n/m/~m.m3u: Operation not permitted\n\n"
+                                   "Playlists not written:\n/m/a/~a.m3u: File name too long\n\n"
                                    "Folders not read:\n/m/private: Permission denied\n"
                                    "/m/b/\xC3\xBC: Input/output error");
 }

@@ -114,6 +114,14 @@
         <source>Run stopped</source>
         <translation>Lauf angehalten</translation>
     </message>
+    <message>
+        <source>Old playlists not deleted: %1</source>
+        <translation>Nicht gelöschte alte Wiedergabelisten: %1</translation>
+    </message>
+    <message>
+        <source>Old playlists not deleted:</source>
+        <translation>Nicht gelöschte alte Wiedergabelisten:</translation>
+    </message>
 </context>
 <context>
     <name>zelvoni</name>

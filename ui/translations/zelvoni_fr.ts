@@ -114,6 +114,14 @@
         <source>Run stopped</source>
         <translation>Exécution arrêtée</translation>
     </message>
+    <message>
+        <source>Old playlists not deleted: %1</source>
+        <translation>Anciennes listes de lecture non supprimées : %1</translation>
+    </message>
+    <message>
+        <source>Old playlists not deleted:</source>
+        <translation>Anciennes listes de lecture non supprimées :</translation>
+    </message>
 </context>
 <context>
     <name>zelvoni</name>
