@@ -86,8 +86,8 @@ bool isGeneratedPlaylist(int dirFd, const std::string& name, GeneratedPlaylist& 
 }
 
 // Opens and identifies the task's folder and tells where a folder reached through a link
-// lies. False when it is not to be listed (it could not be opened, or it is on its own descent
-// path).
+// lies. False when it is not to be listed (it could not be opened, it is on its own descent
+// path, or it is a link to a folder whose name leaves it out).
 bool openFolder(FolderTask& task, const WalkOptions& options, const std::string& musicFolder)
 {
     WalkFolder& folder = task.folder;
