@@ -4,6 +4,7 @@
 #include "engine/readers.h"
 #include "platform/folderidentity.h"
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <string>
@@ -25,7 +26,10 @@ struct FolderTask {
     bool skip = false; // excluded by its name: never read (the exclusion says why)
 
     // Output.
-    enum class State { Queued, Running, Done } state = State::Queued;
+    // Changed under the readers' lock; Done is also read without it (acquire), after which the
+    // output is the walk's.
+    enum class State { Queued, Running, Done };
+    std::atomic<State> state{State::Queued};
     bool read = false;          // false when a stop came before a reader took it up
     WalkFolder folder;          // name, path, depth and what is known of links are input
     bool onDescentPath = false; // reached again through a link: not entered

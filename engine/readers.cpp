@@ -7,6 +7,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -27,9 +28,10 @@ struct ByPosition {
 };
 
 // Reads folders ahead of the walk. The walk takes folders in pre-order; the readers always take
-// the earliest queued folder in pre-order, and stop reading ahead when `limit_` folders are read
-// and not yet taken (each holds a descriptor). A folder the walk needs that no reader has
-// started is read by the walk itself, so the walk never waits for a reader that is not coming.
+// the earliest queued folders in pre-order, a few at a time, and stop reading ahead when
+// `limit_` folders are read and not yet taken (each holds a descriptor). A folder the walk needs
+// that no reader has started is read by the walk itself, so the walk never waits for a reader
+// that is not coming.
 class ReadAhead {
 public:
     ReadAhead(const WalkOptions& options, unsigned threads, std::string musicFolder)
@@ -54,6 +56,10 @@ public:
     // Makes sure `task` is read and returns; its children are then queued.
     void take(const TaskPtr& task)
     {
+        if (task->state.load(std::memory_order_acquire) == FolderTask::State::Done) {
+            taken(); // read ahead, as most are: no lock needed
+            return;
+        }
         std::unique_lock lock(mutex_);
         if (task->state == FolderTask::State::Queued) {
             queue_.erase(task);
@@ -65,7 +71,18 @@ public:
             finish(*task);
             return;
         }
-        waitFor(lock, *task);
+        if (task->state != FolderTask::State::Done) {
+            if (options_.beforeWaiting) {
+                lock.unlock();
+                options_.beforeWaiting();
+                lock.lock();
+            }
+            waitingFor_.store(task.get(), std::memory_order_relaxed);
+            done_.wait(lock, [&] { return task->state == FolderTask::State::Done; });
+            waitingFor_.store(nullptr, std::memory_order_relaxed);
+        }
+        lock.unlock();
+        taken();
     }
 
     void enqueueRoot(const TaskPtr& root)
@@ -75,23 +92,19 @@ public:
     }
 
 private:
-    // Called with the lock held: returns once the task is done, and counts it as taken.
-    void waitFor(std::unique_lock<std::mutex>& lock, const FolderTask& task)
+    // How many queued folders a reader takes at once: one lock for a few folders.
+    static constexpr std::size_t kBatch = 4;
+
+    // A folder read ahead was taken by the walk. Readers held back by the limit go on once half
+    // of what they read is taken: waking one for every folder taken would cost two system calls
+    // per folder.
+    void taken()
     {
-        if (task.state != FolderTask::State::Done) {
-            if (options_.beforeWaiting) {
-                lock.unlock();
-                options_.beforeWaiting();
-                lock.lock();
-            }
-            waitingFor_ = &task;
-            done_.wait(lock, [&] { return task.state == FolderTask::State::Done; });
-            waitingFor_ = nullptr;
+        if (ahead_.fetch_sub(1, std::memory_order_relaxed) - 1 == limit_ / 2) {
+            const std::lock_guard lock(mutex_);
+            if (idle_ > 0 && !queue_.empty())
+                work_.notify_all();
         }
-        // Readers held back by the limit go on once half of what they read is taken: waking
-        // one for every folder taken would cost two system calls per folder.
-        if (--ahead_ == limit_ / 2 && idle_ > 0 && !queue_.empty())
-            work_.notify_all();
     }
 
     // Called with the lock held, after the task was read: queues its subfolders and wakes as
@@ -99,13 +112,13 @@ private:
     // cost a pile of context switches per folder.
     void finish(FolderTask& task)
     {
-        task.state = FolderTask::State::Done;
+        task.state.store(FolderTask::State::Done, std::memory_order_release);
         if (readers_.empty())
             return;
         for (const TaskPtr& child : task.children)
             if (!child->skip)
                 queue_.insert(child);
-        if (ahead_ >= limit_ || idle_ == 0)
+        if (ahead_.load(std::memory_order_relaxed) >= limit_ || idle_ == 0)
             return;
         // A woken reader goes on reading while there is work; one per few folders is enough.
         const std::size_t wake = std::min(idle_, (task.children.size() + 3) / 4);
@@ -115,25 +128,48 @@ private:
 
     void work()
     {
+        std::vector<TaskPtr> batch;
         std::unique_lock lock(mutex_);
         for (;;) {
             ++idle_;
-            work_.wait(lock, [&] { return quit_ || (!queue_.empty() && ahead_ < limit_); });
+            work_.wait(lock, [&] {
+                return quit_ || (!queue_.empty() && ahead_.load(std::memory_order_relaxed) < limit_);
+            });
             --idle_;
             if (quit_)
                 return;
-            const TaskPtr task = *queue_.begin();
-            queue_.erase(queue_.begin());
-            task->state = FolderTask::State::Running;
-            ++ahead_;
+            while (batch.size() < kBatch && !queue_.empty() &&
+                   ahead_.load(std::memory_order_relaxed) < limit_) {
+                batch.push_back(*queue_.begin());
+                queue_.erase(queue_.begin());
+                batch.back()->state = FolderTask::State::Running;
+                ahead_.fetch_add(1, std::memory_order_relaxed);
+            }
             lock.unlock();
-            if (!options_.stop.stop_requested()) {
-                readFolder(*task, options_, musicFolder_);
-                task->read = true;
+            std::size_t finished = 0; // those before are done and handed over
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                FolderTask& task = *batch[i];
+                if (!options_.stop.stop_requested()) {
+                    readFolder(task, options_, musicFolder_);
+                    task.read = true;
+                }
+                // The walk waits for this one: it and those before it go to it now.
+                if (waitingFor_.load(std::memory_order_relaxed) == &task) {
+                    lock.lock();
+                    for (; finished <= i; ++finished)
+                        finish(*batch[finished]);
+                    lock.unlock();
+                    done_.notify_one();
+                }
             }
             lock.lock();
-            finish(*task);
-            if (waitingFor_ == task.get())
+            for (; finished < batch.size(); ++finished)
+                finish(*batch[finished]);
+            bool wakeWalk = false;
+            for (const TaskPtr& task : batch)
+                wakeWalk |= waitingFor_.load(std::memory_order_relaxed) == task.get();
+            batch.clear();
+            if (wakeWalk)
                 done_.notify_one();
         }
     }
@@ -143,11 +179,11 @@ private:
     const std::size_t limit_;
     std::mutex mutex_;
     std::condition_variable work_, done_;
-    std::set<TaskPtr, ByPosition> queue_;
-    std::size_t ahead_ = 0; // read by a reader and not yet taken by the walk
-    std::size_t idle_ = 0;  // readers waiting for work
-    const FolderTask* waitingFor_ = nullptr; // the folder the walk waits for, if any
-    bool quit_ = false;
+    std::set<TaskPtr, ByPosition> queue_;              // under mutex_
+    std::atomic<std::size_t> ahead_ = 0; // read or being read and not yet taken by the walk
+    std::size_t idle_ = 0;                             // under mutex_: readers waiting for work
+    std::atomic<const FolderTask*> waitingFor_ = nullptr; // the folder the walk waits for
+    bool quit_ = false;                                // under mutex_
     std::vector<std::thread> readers_;
 };
 
