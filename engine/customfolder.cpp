@@ -133,18 +133,20 @@ Destination CustomFolder::destination() const
 void CustomFolder::list(const std::string& extension, std::vector<std::string>& names,
                         std::vector<std::string>& leftovers) const
 {
-    std::vector<platform::FolderEntry> entries;
+    platform::FolderListing listing;
     if (fd_) {
         // A second descriptor: listing moves the position of the one it reads.
         UniqueFd listed(::openat(fd_->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (listed)
-            (void)platform::listFolderAt(listed.get(), entries);
+            (void)platform::listFolderAt(listed.get(), listing);
     }
-    for (platform::FolderEntry& entry : entries)
-        if (entry.name.ends_with(extension))
-            names.push_back(std::move(entry.name));
-        else if (platform::isHiddenTemporaryName(entry.name))
-            leftovers.push_back(std::move(entry.name));
+    for (const platform::FolderListing::Entry& entry : listing.entries) {
+        const std::string_view name = listing.name(entry);
+        if (name.ends_with(extension))
+            names.emplace_back(name);
+        else if (platform::isHiddenTemporaryName(name))
+            leftovers.emplace_back(name);
+    }
 }
 
 platform::LockResult CustomFolder::lockAbove(platform::FoldersAbove& above,

@@ -23,6 +23,7 @@ namespace zelvoni {
 
 namespace fs = boost::filesystem;
 using platform::FolderEntry;
+using platform::FolderIdentity;
 using platform::joinPath;
 using platform::UniqueFd;
 
@@ -63,21 +64,34 @@ fs::path accessPath(const WalkFolder& folder)
 // Whether the regular file `name` in `dirFd` is a playlist of an earlier run; fills its identity.
 // One that cannot be read to tell counts too, with the reason it could not be read in
 // `found.unreadReason` (one that vanished meanwhile does not).
-bool isGeneratedPlaylist(int dirFd, const std::string& name, GeneratedPlaylist& found)
+// Whether the regular file `name` in `dirFd` is a playlist of an earlier run; fills its identity.
+// An entry listed as a regular file is known to be one, and its inode is the listing's, on the
+// folder's device: the status is asked only of what a link leads to.
+bool isGeneratedPlaylist(int dirFd, const char* name, const FolderIdentity* listed,
+                         GeneratedPlaylist& found)
 {
     found = {name, 0, 0, {}};
-    const UniqueFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat info {};
-    if (!fd || ::fstat(fd.get(), &info) != 0) {
+    const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd) {
         if (errno == ENOENT)
             return false;
         found.unreadReason = platform::lastSystemError().message();
         return true;
     }
-    if (!S_ISREG(info.st_mode))
-        return false;
-    found.device = static_cast<std::uint64_t>(info.st_dev);
-    found.inode = static_cast<std::uint64_t>(info.st_ino);
+    if (listed) {
+        found.device = listed->device;
+        found.inode = listed->inode;
+    } else {
+        struct stat info {};
+        if (::fstat(fd.get(), &info) != 0) {
+            found.unreadReason = platform::lastSystemError().message();
+            return true;
+        }
+        if (!S_ISREG(info.st_mode))
+            return false;
+        found.device = static_cast<std::uint64_t>(info.st_dev);
+        found.inode = static_cast<std::uint64_t>(info.st_ino);
+    }
     boost::system::error_code error;
     if (hasGeneratorMarkerAt(fd.get(), &error))
         return true;
@@ -134,11 +148,11 @@ bool openFolder(FolderTask& task, const WalkOptions& options, const std::string&
 }
 
 // Whether the listing holds a file that keeps its folder out of the scan; names it in the task.
-bool isMarked(FolderTask& task, const std::vector<FolderEntry>& entries)
+bool isMarked(FolderTask& task, const platform::FolderListing& listing)
 {
-    for (const FolderEntry& entry : entries)
+    for (const platform::FolderListing::Entry& entry : listing.entries)
         for (const std::string_view marker : kMarkerFiles)
-            if (entry.name == marker) {
+            if (listing.name(entry) == marker) {
                 task.excluded = true;
                 task.exclusion = Exclusion::MarkerFile;
                 task.exclusionRule = marker;
@@ -148,7 +162,7 @@ bool isMarked(FolderTask& task, const std::vector<FolderEntry>& entries)
 }
 
 // A new task for the subfolder `entry` of the task's folder.
-std::shared_ptr<FolderTask> subfolderTask(FolderTask& task, FolderEntry& entry,
+std::shared_ptr<FolderTask> subfolderTask(FolderTask& task, std::string_view name, bool linkEntry,
                                           std::shared_ptr<const Descent>& descent,
                                           const WalkOptions& options)
 {
@@ -160,10 +174,10 @@ std::shared_ptr<FolderTask> subfolderTask(FolderTask& task, FolderEntry& entry,
     }
     auto child = std::make_shared<FolderTask>();
     child->parentFd = folder.handle;
-    child->folder.path = joinPath(folder.path, entry.name);
-    child->folder.name = std::move(entry.name);
+    child->folder.path = joinPath(folder.path, name);
+    child->folder.name = name;
     child->folder.depth = folder.depth + 1;
-    child->linkEntry = entry.type == FolderEntry::Type::Link;
+    child->linkEntry = linkEntry;
     child->folder.throughLink = folder.throughLink || child->linkEntry;
     if (folder.alsoInsideMusicFolder && !child->linkEntry) {
         child->folder.alsoInsideMusicFolder = true;
@@ -185,6 +199,9 @@ std::shared_ptr<FolderTask> subfolderTask(FolderTask& task, FolderEntry& entry,
 
 } // namespace
 
+// The most entries whose listing buffers a reader keeps for the next folder.
+constexpr std::size_t kKeptListing = 4096;
+
 void readFolder(FolderTask& task, const WalkOptions& options, const std::string& musicFolder)
 {
     WalkFolder& folder = task.folder;
@@ -194,68 +211,76 @@ void readFolder(FolderTask& task, const WalkOptions& options, const std::string&
             return;
 
         // Each thread keeps its listing buffers from folder to folder, and the listing is put in
-        // order through pointers: sorting the entries themselves would move every name around.
-        thread_local std::vector<FolderEntry> entries;
-        thread_local std::vector<FolderEntry*> ordered;
-        entries.clear();
-        if (entries.capacity() > 4096) { // a huge folder's buffers are not kept for all others
-            entries.shrink_to_fit();
-            ordered.clear();
-            ordered.shrink_to_fit();
-        }
-        if (const auto error = platform::listFolderAt(folder.fd, entries)) {
+        // order through indices: sorting the entries themselves would move every name around.
+        thread_local platform::FolderListing listing;
+        thread_local std::vector<std::uint32_t> ordered;
+        listing.clear();
+        ordered.clear();
+        if (const auto error = platform::listFolderAt(folder.fd, listing)) {
             task.failure = error.message();
             return;
         }
-        if (options.excludeMarked && folder.depth > 0 && isMarked(task, entries))
+        if (options.excludeMarked && folder.depth > 0 && isMarked(task, listing))
             return;
-        ordered.clear();
-        for (FolderEntry& entry : entries)
-            ordered.push_back(&entry);
+        for (std::uint32_t i = 0; i < listing.size(); ++i)
+            ordered.push_back(i);
+        // A large folder is sorted by keys made once per name (case folded once, not on every
+        // comparison); a small one by comparing the names, which is quicker for a few.
+        constexpr std::size_t kSortByKeysFrom = 64;
+        const auto nameOf = [](std::uint32_t i) { return listing.name(listing.entries[i]); };
         if (options.naturalOrder)
-            platform::sortByKeys(
-                ordered, [](const FolderEntry* entry) -> std::string_view { return entry->name; },
-                platform::appendNaturalOrderKey);
+            platform::sortByKeys(ordered, nameOf, platform::appendNaturalOrderKey);
+        else if (ordered.size() >= kSortByKeysFrom)
+            platform::sortByKeys(ordered, nameOf, platform::appendListingOrderKey);
         else
-            std::sort(ordered.begin(), ordered.end(),
-                      [](const FolderEntry* a, const FolderEntry* b) {
-                          return platform::listingOrderLess(a->name, b->name);
-                      });
+            std::sort(ordered.begin(), ordered.end(), [&nameOf](std::uint32_t a, std::uint32_t b) {
+                return platform::listingOrderLess(nameOf(a), nameOf(b));
+            });
 
         std::shared_ptr<const Descent> descent;
         const int dirFd = folder.fd;
         const std::string_view playlistExtension = options.playlistExtension;
         folder.files.reserve(ordered.size()); // given back below when most entries were no files
-        for (FolderEntry* listed : ordered) {
-            FolderEntry& entry = *listed;
-            if (!playlistExtension.empty() && entry.name.ends_with(playlistExtension))
-                folder.playlistNames.push_back(entry.name);
-            else if (entry.name.front() == '.' && platform::isHiddenTemporaryName(entry.name))
-                folder.leftovers.push_back(entry.name);
+        for (const std::uint32_t index : ordered) {
+            const platform::FolderListing::Entry& entry = listing.entries[index];
+            const std::string_view name = listing.name(entry);
+            const char* const cName = listing.cName(entry);
+            if (!playlistExtension.empty() && name.ends_with(playlistExtension))
+                folder.playlistNames.emplace_back(name);
+            else if (name.front() == '.' && platform::isHiddenTemporaryName(name))
+                folder.leftovers.emplace_back(name);
             FolderEntry::Type type = entry.type;
             if (type == FolderEntry::Type::Link || type == FolderEntry::Type::Unknown) {
                 boost::system::error_code ec;
-                type = platform::followedTypeAt(dirFd, entry.name.c_str(), ec);
+                type = platform::followedTypeAt(dirFd, cName, ec);
                 if (ec) {
                     // A dangling link names nothing to list; any other failure is a gap.
                     if (ec != boost::system::errc::no_such_file_or_directory)
-                        task.unreadEntries.emplace_back(joinPath(folder.path, entry.name), ec.message());
+                        task.unreadEntries.emplace_back(joinPath(folder.path, name), ec.message());
                     continue;
                 }
             }
             if (type == FolderEntry::Type::RegularFile) {
                 GeneratedPlaylist playlist;
-                if (options.findPlaylists && isPlaylistName(entry.name) &&
-                    isGeneratedPlaylist(dirFd, entry.name, playlist))
+                const FolderIdentity listed{folder.device, entry.inode};
+                if (options.findPlaylists && isPlaylistName(name) &&
+                    isGeneratedPlaylist(dirFd, cName,
+                                        entry.type == FolderEntry::Type::RegularFile ? &listed : nullptr,
+                                        playlist))
                     folder.playlists.push_back(std::move(playlist));
-                if (matches(options.exts, entry.name))
-                    folder.files.push_back(std::move(entry.name));
+                if (matches(options.exts, name))
+                    folder.files.emplace_back(name);
             } else if (type == FolderEntry::Type::Folder) {
-                task.children.push_back(subfolderTask(task, entry, descent, options));
+                task.children.push_back(subfolderTask(
+                    task, name, entry.type == FolderEntry::Type::Link, descent, options));
             }
         }
         if (folder.files.capacity() > 2 * folder.files.size() + 16)
             folder.files.shrink_to_fit();
+        if (listing.capacity() > kKeptListing) { // a huge listing is not kept while it is formed
+            listing.release();
+            std::vector<std::uint32_t>().swap(ordered);
+        }
         if (options.order || options.form) {
             // One cache for the folder: its ordering and its forming read each file's tags once.
             TagCache tags = options.tagReader ? TagCache(options.tagReader) : TagCache();

@@ -33,7 +33,14 @@ bool isDotOrDotDot(const char* name)
 
 } // namespace
 
-boost::system::error_code listFolderAt(int folderFd, std::vector<FolderEntry>& entries)
+void FolderListing::add(std::string_view name, std::uint64_t inode, FolderEntry::Type type)
+{
+    entries.push_back({inode, static_cast<std::uint32_t>(names_.size()),
+                       static_cast<std::uint16_t>(name.size()), type});
+    names_.append(name).push_back('\0');
+}
+
+boost::system::error_code listFolderAt(int folderFd, FolderListing& listing)
 {
     // getdents64 straight into one buffer: no folder stream to allocate and no second
     // descriptor, as a walk keeps the folder's own descriptor for what follows.
@@ -51,7 +58,8 @@ boost::system::error_code listFolderAt(int folderFd, std::vector<FolderEntry>& e
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + pos);
             pos += entry->d_reclen;
             if (!isDotOrDotDot(entry->d_name))
-                entries.push_back({entry->d_name, typeOf(entry->d_type)});
+                listing.add(entry->d_name, static_cast<std::uint64_t>(entry->d_ino),
+                            typeOf(entry->d_type));
         }
     }
 }
