@@ -14,14 +14,13 @@ namespace zelvoni::platform {
 // Appends the key of a text to a buffer (appendListingOrderKey, appendNaturalOrderKey).
 using AppendKey = void (*)(std::string& key, std::string_view text);
 
-// Reorders `items` by the keys that `appendKey` makes of `textOf(item)`, compared as bytes, as
-// a stable sort: items with equal keys keep their order. Each key is made once; all keys share
-// one buffer, and the first eight bytes of each are held beside it as a number, so that most
-// comparisons look at neither the buffer nor the texts. With a million names this takes a half
-// to two thirds of the time of a sort by listingOrderLess, and a third of one by
-// naturalOrderLess (bench/ordering/namesort.sh). At most 2^32 items and 4 GiB of keys.
-template <class T, class TextOf>
-void sortByKeys(std::vector<T>& items, TextOf textOf, AppendKey appendKey)
+// Reorders `items` by keys compared as bytes, as a stable sort: items with equal keys keep
+// their order. `makeKey(key, i)` appends item i's key to `key`; each key is made once, all share
+// one buffer (`reserveBytes` is room for them all, a guess), and the first eight bytes of each
+// are held beside it as a number, so that most comparisons look at neither the buffer nor the
+// items. At most 2^32 items and 4 GiB of keys.
+template <class T, class MakeKey>
+void sortByMadeKeys(std::vector<T>& items, std::size_t reserveBytes, MakeKey makeKey)
 {
     // Small records, and the items put in order in place at the end: a folder of a million
     // names must not need much more memory for its sort than for its names.
@@ -29,13 +28,9 @@ void sortByKeys(std::vector<T>& items, TextOf textOf, AppendKey appendKey)
         std::uint64_t head;  // the key's first eight bytes, most significant first, zero-padded
         std::uint32_t index; // the item's position before sorting
     };
-    // Room for the keys at once, from the texts' lengths (a key is about a ninth longer than
-    // its text): growing the buffer step by step would hold it twice over at each step.
-    std::size_t textBytes = 0;
-    for (const T& item : items)
-        textBytes += textOf(item).size();
+    // Room for the keys at once: growing the buffer step by step would hold it twice over.
     std::string buffer;
-    buffer.reserve(textBytes + textBytes / 8 + 2 * items.size());
+    buffer.reserve(reserveBytes);
     std::vector<std::uint32_t> starts; // item i's key is buffer[starts[i], starts[i + 1])
     starts.reserve(items.size() + 1);
     std::vector<Keyed> keyed;
@@ -43,7 +38,7 @@ void sortByKeys(std::vector<T>& items, TextOf textOf, AppendKey appendKey)
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::size_t start = buffer.size();
         starts.push_back(static_cast<std::uint32_t>(start));
-        appendKey(buffer, textOf(std::as_const(items[i])));
+        makeKey(buffer, i);
         std::uint64_t head = 0;
         for (std::size_t b = start; b < start + 8; ++b)
             head = head << 8 | (b < buffer.size() ? static_cast<unsigned char>(buffer[b]) : 0u);
@@ -81,6 +76,20 @@ void sortByKeys(std::vector<T>& items, TextOf textOf, AppendKey appendKey)
             at = from;
         }
     }
+}
+
+// Reorders `items` by the keys that `appendKey` makes of `textOf(item)` (sortByMadeKeys). With a
+// million names this takes a half to two thirds of the time of a sort by listingOrderLess, and
+// a third of one by naturalOrderLess (bench/ordering/namesort.sh).
+template <class T, class TextOf>
+void sortByKeys(std::vector<T>& items, TextOf textOf, AppendKey appendKey)
+{
+    // A key is about a ninth longer than its text.
+    std::size_t textBytes = 0;
+    for (const T& item : items)
+        textBytes += textOf(item).size();
+    sortByMadeKeys(items, textBytes + textBytes / 8 + 2 * items.size(),
+                   [&](std::string& key, std::size_t i) { appendKey(key, textOf(std::as_const(items[i]))); });
 }
 
 } // namespace zelvoni::platform

@@ -3,6 +3,7 @@
 #include "platform/utf8.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace zelvoni::platform {
 namespace {
@@ -52,6 +53,47 @@ std::u16string utf16CodeUnits(std::string_view text)
     for (CodeUnitReader reader(text); !reader.atEnd();)
         units.push_back(reader.next());
     return units;
+}
+
+void appendUtf16OrderKey(std::string& key, std::string_view text)
+{
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Utf8Char c = decodeUtf8(text, pos);
+        pos += c.length;
+        // The rank of a character among the first code units: a character below the
+        // surrogates is its own unit; one above U+FFFF starts with a high surrogate; an escaped
+        // byte is a low surrogate (0xDC00 + byte, byte >= 0x80); the rest of the first plane
+        // comes after all of those.
+        std::uint32_t rank;
+        if (!c.valid)
+            rank = 0x10D800 + c.codePoint;
+        else if (c.codePoint < 0xD800)
+            rank = c.codePoint;
+        else if (c.codePoint >= 0x10000)
+            rank = 0xD800 + (c.codePoint - 0x10000);
+        else
+            rank = 0x10D900 + (c.codePoint - 0xE000);
+        // Written as UTF-8 writes a code point: that keeps the ranks' order byte by byte.
+        if (rank == 0) {
+            key.push_back('\0');
+            key.push_back('\xFF');
+        } else if (rank < 0x80) {
+            key.push_back(static_cast<char>(rank));
+        } else if (rank < 0x800) {
+            key.push_back(static_cast<char>(0xC0 | rank >> 6));
+            key.push_back(static_cast<char>(0x80 | (rank & 0x3F)));
+        } else if (rank < 0x10000) {
+            key.push_back(static_cast<char>(0xE0 | rank >> 12));
+            key.push_back(static_cast<char>(0x80 | (rank >> 6 & 0x3F)));
+            key.push_back(static_cast<char>(0x80 | (rank & 0x3F)));
+        } else {
+            key.push_back(static_cast<char>(0xF0 | rank >> 18));
+            key.push_back(static_cast<char>(0x80 | (rank >> 12 & 0x3F)));
+            key.push_back(static_cast<char>(0x80 | (rank >> 6 & 0x3F)));
+            key.push_back(static_cast<char>(0x80 | (rank & 0x3F)));
+        }
+    }
+    key.append(2, '\0');
 }
 
 bool utf16Less(std::string_view a, std::string_view b)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace zelvoni {
 namespace {
@@ -86,6 +88,46 @@ TEST(Utf16Less, EqualTextIsNotLess)
 {
     EXPECT_FALSE(platform::utf16Less("", ""));
     EXPECT_FALSE(platform::utf16Less("\xF0\x9F\x98\x80\xFF", "\xF0\x9F\x98\x80\xFF"));
+}
+
+// Keys compared as bytes give the code-unit order of their texts, on texts made of every kind
+// of character: ASCII, NUL, two and three byte characters below and above the surrogates,
+// characters above U+FFFF, and bytes that are not UTF-8.
+TEST(Utf16OrderKey, BytesOfTheKeysOrderAsTheCodeUnits)
+{
+    const std::vector<std::string> pieces = {
+        "a", "B", "z", "~", std::string(1, '\0'), "\x01", "\xC3\xA9", "\xE2\x82\xAC",
+        "\xED\x9F\xBF", "\xEE\x80\x80", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF",
+        "\x80", "\xFF", "\xC3", "\xE2\x82"};
+    std::mt19937 random(20261225);
+    std::vector<std::string> texts = {""};
+    for (int i = 0; i < 600; ++i) {
+        std::string text;
+        const std::size_t length = random() % 6;
+        for (std::size_t j = 0; j < length; ++j)
+            text += pieces[random() % pieces.size()];
+        texts.push_back(text);
+        if (i % 5 == 0) // the same text with more after it
+            texts.push_back(text + pieces[random() % pieces.size()]);
+    }
+    const auto keyOf = [](const std::string& text) {
+        std::string key;
+        platform::appendUtf16OrderKey(key, text);
+        return key;
+    };
+    for (const std::string& a : texts)
+        for (const std::string& b : texts) {
+            const std::u16string ua = platform::utf16CodeUnits(a), ub = platform::utf16CodeUnits(b);
+            const int units = ua < ub ? -1 : ub < ua ? 1 : 0;
+            const int c = keyOf(a).compare(keyOf(b));
+            const int keys = c < 0 ? -1 : c > 0 ? 1 : 0;
+            ASSERT_EQ(keys, units) << testing::PrintToString(a) << " against " << testing::PrintToString(b);
+            // Keys of two texts in a row order as the pairs do.
+            if (a.size() < 4 && b.size() < 4) {
+                const std::string pairA = keyOf(a) + keyOf("x"), pairB = keyOf(b) + keyOf("y");
+                EXPECT_EQ(pairA < pairB, units < 0 || (units == 0)) << testing::PrintToString(a);
+            }
+        }
 }
 
 }  // namespace
