@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -18,47 +19,127 @@ namespace {
 
 namespace fs = boost::filesystem;
 
-// Orders `files` by the value `valueOf` gives for each file's path. Every value is computed
-// once, before anything moves, so a query that throws leaves the list as it was. Descending
-// order is the ascending stable sort run over the list from its back, which keeps equal values
-// in their previous order in both directions.
-template <class Value, class ValueOf>
-void sortByValue(const fs::path& folder, std::vector<std::string>& files, bool ascending,
-                 ValueOf valueOf)
+bool readsTags(SortKey key)
 {
-    struct Decorated {
-        Value value;
-        std::size_t index;  // position in `files` before sorting
-    };
-    std::vector<Decorated> decorated;
-    decorated.reserve(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i)
-        decorated.push_back({valueOf(folder / files[i], files[i]), i});
-
-    const auto byValue = [](const Decorated& a, const Decorated& b) { return a.value < b.value; };
-    if (ascending)
-        std::stable_sort(decorated.begin(), decorated.end(), byValue);
-    else
-        std::stable_sort(decorated.rbegin(), decorated.rend(), byValue);
-
-    std::vector<std::string> sorted;
-    sorted.reserve(files.size());
-    for (const Decorated& d : decorated)
-        sorted.push_back(std::move(files[d.index]));
-    files.swap(sorted);
+    return key >= SortKey::TagTitle && key <= SortKey::TagTrack;
 }
 
-// A tag text accessor of the cache, bound to the cache and turned into a comparable value.
-template <std::string (TagCache::*field)(const fs::path&)> auto tagText(TagCache& tags)
+bool ordersBy(SortKey key)
 {
-    return [&tags](const fs::path& file, const std::string&) {
-        return platform::utf16CodeUnits((tags.*field)(file));
-    };
+    return key >= SortKey::FileName && key <= SortKey::TagTrack;
 }
 
-template <std::uint32_t (TagCache::*field)(const fs::path&)> auto tagNumber(TagCache& tags)
+// A criterion's part of a file's sort key: bytes whose plain byte order is the criterion's
+// order. Each part is a code no other part's bytes begin with (a text's zero bytes are escaped
+// and it ends in two zero bytes; a number has a fixed width), so the parts of several criteria
+// follow each other in one key and the first decides. A descending part has every byte
+// complemented, which reverses the order of such codes.
+class KeyPart {
+public:
+    KeyPart(std::string& key, bool ascending) : key_(key), start_(key.size()), ascending_(ascending) {}
+    ~KeyPart()
+    {
+        if (!ascending_)
+            for (auto it = key_.begin() + static_cast<std::ptrdiff_t>(start_); it != key_.end(); ++it)
+                *it = static_cast<char>(~static_cast<unsigned char>(*it));
+    }
+    KeyPart(const KeyPart&) = delete;
+    KeyPart& operator=(const KeyPart&) = delete;
+
+    // Bytes compared as they are.
+    void bytes(std::string_view text)
+    {
+        for (const char c : text) {
+            key_.push_back(c);
+            if (c == '\0')
+                key_.push_back('\xFF');
+        }
+        key_.append(2, '\0');
+    }
+    // A text compared by its UTF-16 code units.
+    void codeUnits(std::string_view text) { platform::appendUtf16OrderKey(key_, text); }
+    void number(std::uint64_t value)
+    {
+        for (int shift = 56; shift >= 0; shift -= 8)
+            key_.push_back(static_cast<char>(value >> shift & 0xFF));
+    }
+    void number(std::int64_t value)
+    {
+        number(static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63));
+    }
+
+private:
+    std::string& key_;
+    const std::size_t start_;
+    const bool ascending_;
+};
+
+// Orders `files` by the criteria, the first deciding and the next breaking its ties, as one
+// stable sort by keys made once per file: files equal under all keep their order, whichever
+// the direction (the same as a stable sort by each criterion in turn, the last first). A query
+// that throws comes while the keys are made, before anything moves.
+void orderBy(const fs::path& folder, std::vector<std::string>& files,
+             const std::vector<SortSpec>& specs, TagCache& tags)
 {
-    return [&tags](const fs::path& file, const std::string&) { return (tags.*field)(file); };
+    std::vector<SortSpec> criteria;
+    std::copy_if(specs.begin(), specs.end(), std::back_inserter(criteria),
+                 [](const SortSpec& spec) { return ordersBy(spec.key); });
+    if (criteria.empty() || files.size() < 2)
+        return;
+    const bool withTags = std::any_of(criteria.begin(), criteria.end(),
+                                      [](const SortSpec& spec) { return readsTags(spec.key); });
+    std::vector<const TagInfo*> infos; // each file's tag, looked up once for every criterion
+    if (withTags) {
+        infos.reserve(files.size());
+        for (const std::string& file : files)
+            infos.push_back(&tags.lookup(folder / file));
+    }
+    const auto makeKey = [&](std::string& key, std::size_t i) {
+        for (const SortSpec& spec : criteria) {
+            KeyPart part(key, spec.ascending);
+            switch (spec.key) {
+            case SortKey::FileName:
+                if (spec.nameOrder == NameOrder::Natural)
+                    part.bytes(platform::naturalOrderKey(files[i]));
+                else
+                    part.codeUnits(files[i]);
+                break;
+            case SortKey::FileSize:
+                part.number(static_cast<std::uint64_t>(fs::file_size(folder / files[i])));
+                break;
+            case SortKey::FileCreateDate:
+                part.number(fileCreateTime(folder / files[i]));
+                break;
+            case SortKey::FileModifyDate:
+                part.number(static_cast<std::int64_t>(fs::last_write_time(folder / files[i])));
+                break;
+            case SortKey::TagTitle:
+                part.codeUnits(infos[i]->title);
+                break;
+            case SortKey::TagArtist:
+                part.codeUnits(infos[i]->artist);
+                break;
+            case SortKey::TagAlbum:
+                part.codeUnits(infos[i]->album);
+                break;
+            case SortKey::TagComment:
+                part.codeUnits(infos[i]->comment);
+                break;
+            case SortKey::TagGenre:
+                part.codeUnits(infos[i]->genre);
+                break;
+            case SortKey::TagYear:
+                part.number(std::uint64_t{infos[i]->year});
+                break;
+            case SortKey::TagTrack:
+                part.number(std::uint64_t{infos[i]->track});
+                break;
+            default:
+                break;
+            }
+        }
+    };
+    platform::sortByMadeKeys(files, files.size() * 48 * criteria.size(), makeKey);
 }
 
 }  // namespace
@@ -66,71 +147,13 @@ template <std::uint32_t (TagCache::*field)(const fs::path&)> auto tagNumber(TagC
 void sortFiles(const fs::path& folder, std::vector<std::string>& files, SortKey key, bool ascending,
                TagCache& tags, NameOrder nameOrder)
 {
-    switch (key) {
-    case SortKey::FileName:
-        // The file name of the joined path is the listed name itself.
-        if (nameOrder == NameOrder::Natural) {
-            // Natural order is total: only equal names tie, and those are interchangeable, so
-            // the descending order is the ascending one reversed.
-            platform::sortByKeys(
-                files, [](const std::string& name) -> std::string_view { return name; },
-                platform::appendNaturalOrderKey);
-            if (!ascending)
-                std::reverse(files.begin(), files.end());
-            break;
-        }
-        sortByValue<std::u16string>(
-            folder, files, ascending,
-            [](const fs::path&, const std::string& name) { return platform::utf16CodeUnits(name); });
-        break;
-    case SortKey::FileSize:
-        sortByValue<std::uintmax_t>(
-            folder, files, ascending,
-            [](const fs::path& file, const std::string&) { return fs::file_size(file); });
-        break;
-    case SortKey::FileCreateDate:
-        sortByValue<std::int64_t>(
-            folder, files, ascending,
-            [](const fs::path& file, const std::string&) { return fileCreateTime(file); });
-        break;
-    case SortKey::FileModifyDate:
-        sortByValue<std::int64_t>(folder, files, ascending,
-                                  [](const fs::path& file, const std::string&) {
-                                      return static_cast<std::int64_t>(fs::last_write_time(file));
-                                  });
-        break;
-    case SortKey::TagTitle:
-        sortByValue<std::u16string>(folder, files, ascending, tagText<&TagCache::title>(tags));
-        break;
-    case SortKey::TagArtist:
-        sortByValue<std::u16string>(folder, files, ascending, tagText<&TagCache::artist>(tags));
-        break;
-    case SortKey::TagAlbum:
-        sortByValue<std::u16string>(folder, files, ascending, tagText<&TagCache::album>(tags));
-        break;
-    case SortKey::TagComment:
-        sortByValue<std::u16string>(folder, files, ascending, tagText<&TagCache::comment>(tags));
-        break;
-    case SortKey::TagGenre:
-        sortByValue<std::u16string>(folder, files, ascending, tagText<&TagCache::genre>(tags));
-        break;
-    case SortKey::TagYear:
-        sortByValue<std::uint32_t>(folder, files, ascending, tagNumber<&TagCache::year>(tags));
-        break;
-    case SortKey::TagTrack:
-        sortByValue<std::uint32_t>(folder, files, ascending, tagNumber<&TagCache::track>(tags));
-        break;
-    default:
-        // None, and any value outside the list of criteria, orders nothing.
-        break;
-    }
+    orderBy(folder, files, {{key, ascending, nameOrder}}, tags);
 }
 
 void applySortSpecs(const fs::path& folder, std::vector<std::string>& files, const SortSpecs& specs,
                     TagCache& tags)
 {
-    for (auto it = specs.rbegin(); it != specs.rend(); ++it)
-        sortFiles(folder, files, it->key, it->ascending, tags, it->nameOrder);
+    orderBy(folder, files, specs, tags);
 }
 
 std::int64_t fileCreateTime(const fs::path& file)

@@ -15,7 +15,7 @@
 
 namespace zelvoni {
 
-TagInfo readTagInfo(const boost::filesystem::path& file, TagRead what)
+TagInfo readTagInfo(const boost::filesystem::path& file, TagRead what, TagTexts texts)
 {
     try {
         // TagLib's file names are the native bytes here, so any name the scan listed opens.
@@ -28,11 +28,16 @@ TagInfo readTagInfo(const boost::filesystem::path& file, TagRead what)
             return {};
         TagInfo info;
         if (const TagLib::Tag* tag = ref.tag()) {
-            info.title = tag->title().to8Bit(true);
-            info.artist = tag->artist().to8Bit(true);
-            info.album = tag->album().to8Bit(true);
-            info.comment = tag->comment().to8Bit(true);
-            info.genre = tag->genre().to8Bit(true);
+            if (has(texts, TagTexts::Title))
+                info.title = tag->title().to8Bit(true);
+            if (has(texts, TagTexts::Artist))
+                info.artist = tag->artist().to8Bit(true);
+            if (has(texts, TagTexts::Album))
+                info.album = tag->album().to8Bit(true);
+            if (has(texts, TagTexts::Comment))
+                info.comment = tag->comment().to8Bit(true);
+            if (has(texts, TagTexts::Genre))
+                info.genre = tag->genre().to8Bit(true);
             info.year = tag->year();
             info.track = tag->track();
         }
@@ -108,6 +113,7 @@ void TagCache::prefetch(const boost::filesystem::path& folder,
         std::exception_ptr error;
     };
     std::vector<Pending> pending;
+    entries_.reserve(entries_.size() + names.size());
     pending.reserve(names.size());
     try {
         for (const std::string& name : names) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -34,10 +34,32 @@ enum class TagRead : std::uint8_t {
     WithDuration,
 };
 
+// Which of the tag's texts a read takes (bits that can be or'ed); the others stay empty. The
+// numbers are always taken: they cost nothing to take.
+enum class TagTexts : std::uint8_t {
+    Title = 1,
+    Artist = 2,
+    Album = 4,
+    Comment = 8,
+    Genre = 16,
+    All = 31,
+};
+constexpr TagTexts operator|(TagTexts a, TagTexts b)
+{
+    return static_cast<TagTexts>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
+constexpr bool has(TagTexts texts, TagTexts text)
+{
+    return (static_cast<std::uint8_t>(texts) & static_cast<std::uint8_t>(text)) != 0;
+}
+
 // Reads the basic tag of one file; never throws. A file without a readable tag gives the
-// all-empty TagInfo. The one-argument form reads the tag only.
+// all-empty TagInfo. The one-argument form reads the tag only. A run that orders by one text
+// and writes another asks for those two alone: each text taken is converted from the tag
+// library's form.
 TagInfo readTagInfo(const boost::filesystem::path& file);
-TagInfo readTagInfo(const boost::filesystem::path& file, TagRead what);
+TagInfo readTagInfo(const boost::filesystem::path& file, TagRead what,
+                    TagTexts texts = TagTexts::All);
 
 // One run's tags: each file is read at most once, through the reader given at construction
 // (readTagInfo, with or without the duration as the run needs it, unless a test supplies its
@@ -73,9 +95,10 @@ public:
 private:
     Reader reader_;
     // Keyed by the path's native text: the scan spells each file's path one way (its folder's
-    // path joined with its name), and comparing that text is far cheaper than comparing paths
-    // element by element, which a run of ten thousand files would do some million times.
-    std::map<std::string, TagInfo, std::less<>> entries_;
+    // path joined with its name), and hashing that text is far cheaper than comparing paths
+    // element by element. Elements stay where they are as others are added (prefetch fills
+    // them in place).
+    std::unordered_map<std::string, TagInfo> entries_;
 };
 
 }  // namespace zelvoni
