@@ -285,6 +285,11 @@ void readFolder(FolderTask& task, const WalkOptions& options, const std::string&
             // One cache for the folder: its ordering and its forming read each file's tags once.
             TagCache tags = options.tagReader ? TagCache(options.tagReader) : TagCache();
             const fs::path reachable = accessPath(folder);
+            // A folder of many files (an audiobook series, a dump of singles) would keep one
+            // reader busy long after the others are through: its tags are read on several.
+            if (options.tagReader && options.tagsApartFrom > 0 &&
+                folder.files.size() >= options.tagsApartFrom && options.tagThreads > 1)
+                tags.prefetch(reachable, folder.files, options.tagThreads);
             if (options.order && !folder.files.empty()) {
                 reachedAs = reachable.string();
                 options.order(reachable, folder.files, tags);

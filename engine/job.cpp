@@ -12,6 +12,7 @@
 #include "ordering/sortfiles.h"
 #include "ordering/sortkey.h"
 #include "ordering/tagcache.h"
+#include "platform/filesystemkind.h"
 #include "platform/folderentry.h"
 #include "platform/folderidentity.h"
 #include "platform/folderlock.h"
@@ -20,12 +21,14 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/lexical_cast.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 namespace zelvoni {
 
@@ -58,6 +61,56 @@ std::string belowMusicFolder(const std::string& root, const std::string& path, i
     if (depth == 0)
         return {};
     return path.substr(root.size() + (root.back() == '/' ? 0 : 1));
+}
+
+// The tag texts a run reads: those its criteria order by and, for "#EXTINF:" lines, the artist
+// and title.
+TagTexts tagTextsFor(const SortSpecs& specs, bool extInf)
+{
+    TagTexts texts = extInf ? TagTexts::Artist | TagTexts::Title : TagTexts{};
+    for (const SortSpec& spec : specs)
+        switch (spec.key) {
+        case SortKey::TagTitle:
+            texts = texts | TagTexts::Title;
+            break;
+        case SortKey::TagArtist:
+            texts = texts | TagTexts::Artist;
+            break;
+        case SortKey::TagAlbum:
+            texts = texts | TagTexts::Album;
+            break;
+        case SortKey::TagComment:
+            texts = texts | TagTexts::Comment;
+            break;
+        case SortKey::TagGenre:
+            texts = texts | TagTexts::Genre;
+            break;
+        default:
+            break;
+        }
+    return texts;
+}
+
+// How many threads a run reads, writes and reads a large folder's tags with.
+struct RunThreads {
+    unsigned readers; // the walk's own thread included
+    unsigned writers; // 0: the writers' work is done on the walk's thread
+    unsigned tags;
+};
+
+// The threads for the setting `setting` (0: chosen here) of a run over the folder open at `fd`.
+// Chosen by measurement: on a local disk, reading (listing, tags) is as fast as there are
+// cores, while writing is bounded by the file system's inode allocation, which more than about
+// seven writers only contend for; on a network or FUSE file system every call waits for the
+// server, so many more threads of each keep it busy.
+RunThreads runThreads(unsigned setting, int fd)
+{
+    if (setting != 0)
+        return {setting, setting - 1, setting};
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (platform::onRemoteFileSystem(fd))
+        return {std::max(cores, 32u), std::max(cores, 16u), std::max(cores, 32u)};
+    return {cores, std::min(cores - 1, 7u), cores};
 }
 
 // The run's three stages over the music folder `srcDir`: the readers (the walk's threads), the
@@ -100,7 +153,8 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     }
 
     WalkOptions options;
-    options.threads = effectiveThreads(settings.threads);
+    const RunThreads threads = runThreads(settings.threads, rootFd->get());
+    options.threads = threads.readers;
     options.stop = control.stop;
     if (custom && settings.delPrev && !custom->readEarlier(options))
         return JobStatus::Stopped;
@@ -112,7 +166,7 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     Reports reports(control.observer, stats, issues);
     Namer namer;
     const std::unique_ptr<Writers> writers =
-        control.dryRun ? dryRunWriters(namer) : diskWriters(options.threads - 1, control.stop, namer);
+        control.dryRun ? dryRunWriters(namer) : diskWriters(threads.writers, control.stop, namer);
     Sequencer sequencer(settings, former, std::move(music), custom ? &*custom : nullptr, namer,
                         *writers, reports);
 
@@ -130,7 +184,12 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     // "#EXTINF:" line alike; each folder is read once, so its tags go with it.
     if (settings.extInf || byTag(specs[0].key) || byTag(specs[1].key)) {
         const TagRead what = settings.extInf ? TagRead::WithDuration : TagRead::TagOnly;
-        options.tagReader = [what](const fs::path& file) { return readTagInfo(file, what); };
+        const TagTexts texts = tagTextsFor(specs, settings.extInf);
+        options.tagReader = [what, texts](const fs::path& file) {
+            return readTagInfo(file, what, texts);
+        };
+        options.tagsApartFrom = 256;
+        options.tagThreads = threads.tags;
     }
     options.exts = settings.exts;
     options.excludes = settings.excludes;

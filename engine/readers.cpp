@@ -281,13 +281,4 @@ WalkEnd walkFolders(const std::string& rootPath, std::shared_ptr<UniqueFd> rootF
     return walk.run(root, failure);
 }
 
-unsigned effectiveThreads(unsigned setting)
-{
-    if (setting != 0)
-        return setting;
-    // Measured on 15 cores: a run reads and writes with about as many threads each, and beyond
-    // eight of each the file system's own locks make it slower, not faster.
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-}
-
 } // namespace zelvoni

@@ -90,6 +90,10 @@ struct WalkOptions {
     // Reads the tags of each folder's cache, so that each file is read once for its ordering
     // and its entry; none: TagCache's own (the tag alone).
     TagCache::Reader tagReader;
+    // With tagReader set, a folder of `tagsApartFrom` files or more has its tags read ahead by
+    // `tagThreads` threads of its reader's own (0: never).
+    std::size_t tagsApartFrom = 0;
+    unsigned tagThreads = 1;
     // Folders below the music folder whose name matches one of these patterns
     // (platform::matchesNamePattern) are not scanned, nor anything below them; for a folder
     // link, the name of the folder it leads to counts too.
@@ -124,7 +128,5 @@ enum class WalkEnd {
 WalkEnd walkFolders(const std::string& rootPath, std::shared_ptr<platform::UniqueFd> rootFd,
                     const WalkOptions& options, WalkVisitor& visitor, std::string& failure);
 
-// The thread count for a setting: 0 stands for one per core, at most eight.
-unsigned effectiveThreads(unsigned setting);
 
 } // namespace zelvoni
