@@ -1,6 +1,9 @@
 #include "ordering/sortfiles.h"
 
 #include "mediafiles.h"
+#include "platform/naturalorder.h"
+#include "platform/utf16order.h"
+#include "../platform/randomnames.h"
 #include "support/tempdir.h"
 
 #include <gmock/gmock.h>
@@ -9,9 +12,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <map>
+#include <random>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -360,6 +366,77 @@ TEST(SortFiles, ReadsEachFileOncePerRunAcrossCriteriaAndFolders)
     ASSERT_EQ(counter.reads.size(), 6u);
     for (const auto& [file, reads] : counter.reads)
         EXPECT_EQ(reads, 1) << file;
+}
+
+// The order of one byte key per file is the order of comparing the criteria one after another:
+// random tags (texts sharing starts, differing in case, empty; numbers at their extremes), every
+// criterion in both directions, two at a time, against a stable sort by that comparison.
+TEST(SortFiles, KeysOrderAsTheCriteriaCompareInTurn)
+{
+    std::mt19937 random(20);
+    const auto below = [&random](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    const std::string alphabet = test::nameBytes() + "\xF0\x9F\x8E\xB5\xEE\x80\x80";
+    const Names texts = test::randomNames(40, alphabet, 6, 21);
+    const std::uint32_t numbers[] = {0, 1, 2, 9, 10, 0x7FFFFFFF, 0xFFFFFFFF};
+    Names names = test::randomNames(300, alphabet, 8, 22);
+    names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
+    std::map<std::string, TagInfo> infos;
+    for (const std::string& name : names)
+        infos[name] = {texts[below(texts.size())], texts[below(texts.size())],
+                       texts[below(texts.size())], texts[below(texts.size())],
+                       texts[below(texts.size())], numbers[below(std::size(numbers))],
+                       numbers[below(std::size(numbers))]};
+    const fs::path folder = "/nowhere";
+    TagCache tags([&](const fs::path& file) { return infos.at(file.filename().string()); });
+
+    // -1, 0, 1 as a criterion puts a before, with, after b.
+    const auto compare = [&](const SortSpec& spec, const std::string& a, const std::string& b) {
+        const TagInfo& x = infos.at(a);
+        const TagInfo& y = infos.at(b);
+        const auto byUnits = [](const std::string& p, const std::string& q) {
+            return platform::utf16Less(p, q) ? -1 : platform::utf16Less(q, p) ? 1 : 0;
+        };
+        int order = 0;
+        switch (spec.key) {
+        case SortKey::FileName:
+            order = spec.nameOrder == NameOrder::Natural
+                        ? (platform::naturalOrderLess(a, b) ? -1 : platform::naturalOrderLess(b, a))
+                        : byUnits(a, b);
+            break;
+        case SortKey::TagTitle: order = byUnits(x.title, y.title); break;
+        case SortKey::TagArtist: order = byUnits(x.artist, y.artist); break;
+        case SortKey::TagAlbum: order = byUnits(x.album, y.album); break;
+        case SortKey::TagComment: order = byUnits(x.comment, y.comment); break;
+        case SortKey::TagGenre: order = byUnits(x.genre, y.genre); break;
+        case SortKey::TagYear: order = (x.year > y.year) - (x.year < y.year); break;
+        case SortKey::TagTrack: order = (x.track > y.track) - (x.track < y.track); break;
+        default: break;
+        }
+        return spec.ascending ? order : -order;
+    };
+    const SortSpec criteria[] = {
+        {SortKey::FileName, true, NameOrder::Natural}, {SortKey::FileName, true},
+        {SortKey::TagTitle, true}, {SortKey::TagArtist, true}, {SortKey::TagAlbum, true},
+        {SortKey::TagComment, true}, {SortKey::TagGenre, true}, {SortKey::TagYear, true},
+        {SortKey::TagTrack, true}};
+    for (const SortSpec& first : criteria)
+        for (const SortSpec& second : criteria)
+            for (const int directions : {0, 1, 2, 3}) {
+                SortSpecs specs{first, second};
+                specs[0].ascending = directions & 1;
+                specs[1].ascending = directions & 2;
+                Names expected = names;
+                std::stable_sort(expected.begin(), expected.end(),
+                                 [&](const std::string& a, const std::string& b) {
+                                     const int order = compare(specs[0], a, b);
+                                     return order != 0 ? order < 0 : compare(specs[1], a, b) < 0;
+                                 });
+                ASSERT_EQ(sorted(folder, names, specs, tags), expected)
+                    << static_cast<int>(specs[0].key) << (specs[0].ascending ? "+" : "-") << " "
+                    << static_cast<int>(specs[1].key) << (specs[1].ascending ? "+" : "-");
+            }
 }
 
 }  // namespace
