@@ -127,7 +127,7 @@ po::options_description runOptions()
          "a line for every playlist deleted or written, and every warning, not just the first 10")
         ("quiet,q", "nothing on standard output (warnings and errors still go to standard error)")
         ("jobs,j", po::value<std::string>()->value_name("N"),
-         "read folders and tags and write playlists with N threads; 0, the default, is one per processor core, at most 8");
+         "read folders and tags with N threads and write playlists with N-1 more; 0, the default, reads with one per processor core and writes with at most 7 (on network and FUSE file systems at least 32 and 16)");
     // clang-format on
     return options;
 }

@@ -62,7 +62,7 @@ struct JobSettings {
     int sort2 = 0;                     // SortKey of the secondary order
     bool sortRev1 = false;             // primary order reversed
     bool sortRev2 = false;             // secondary order reversed
-    unsigned threads = 0;              // threads that read folders and tags; 0: one per core, at most 8
+    unsigned threads = 0;              // readers (writers: one fewer); 0: chosen by the file system and cores
     bool extInf = false;               // each entry follows an "#EXTINF:" line from its tags
     int entryPaths = 0;                // EntryPaths
     std::string pathRoot;              // stands for the music folder's path (EntryPaths::UnderRoot)
