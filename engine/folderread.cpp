@@ -46,10 +46,12 @@ fs::path accessPath(const WalkFolder& folder)
 
 // Whether the regular file `name` in `dirFd` is a playlist of an earlier run; fills its identity.
 // One that cannot be read to tell counts too, with the reason it could not be read in
-// `found.unreadReason` (one that vanished meanwhile does not).
-bool isGeneratedPlaylist(int dirFd, const std::string& name, GeneratedPlaylist& found)
+// `found.unreadReason` (one that vanished meanwhile does not). With `budget`, its stamp and, if
+// the budget holds it, its whole content are kept, read in the same pass as the marker.
+bool isGeneratedPlaylist(int dirFd, const std::string& name, GeneratedPlaylist& found,
+                         const std::shared_ptr<ContentBudget>& budget)
 {
-    found = {name, 0, 0, {}};
+    found = {name, 0, 0, {}, {}, {}};
     const UniqueFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info {};
     if (!fd || ::fstat(fd.get(), &info) != 0) {
@@ -63,7 +65,20 @@ bool isGeneratedPlaylist(int dirFd, const std::string& name, GeneratedPlaylist& 
     found.device = static_cast<std::uint64_t>(info.st_dev);
     found.inode = static_cast<std::uint64_t>(info.st_ino);
     boost::system::error_code error;
-    if (hasGeneratorMarkerAt(fd.get(), &error))
+    bool marked;
+    if (budget) {
+        // A content that may still change under the same stamp is not worth holding: the
+        // writers compare such a playlist with its file.
+        found.stamp = fileStamp(info);
+        if (isSettled(found.stamp))
+            marked = readGeneratedPlaylist(fd.get(), static_cast<std::uint64_t>(info.st_size),
+                                           budget, found.content, &error);
+        else
+            marked = hasGeneratorMarkerAt(fd.get(), &error);
+    } else {
+        marked = hasGeneratorMarkerAt(fd.get(), &error);
+    }
+    if (marked)
         return true;
     found.unreadReason = error ? error.message() : std::string();
     return static_cast<bool>(error);
@@ -172,6 +187,9 @@ void readFolder(FolderTask& task, const WalkOptions& options, const std::string&
 
         std::shared_ptr<const Descent> descent;
         const int dirFd = folder.fd;
+        const std::shared_ptr<ContentBudget> noBudget;
+        const std::shared_ptr<ContentBudget>& budget =
+            folder.depth == 0 || options.contentInSubfolders ? options.contentBudget : noBudget;
         const std::string_view playlistExtension = options.playlistExtension;
         folder.files.reserve(ordered.size()); // given back below when most entries were no files
         for (FolderEntry* listed : ordered) {
@@ -194,7 +212,7 @@ void readFolder(FolderTask& task, const WalkOptions& options, const std::string&
             if (type == FolderEntry::Type::RegularFile) {
                 GeneratedPlaylist playlist;
                 if (options.findPlaylists && isPlaylistName(entry.name) &&
-                    isGeneratedPlaylist(dirFd, entry.name, playlist))
+                    isGeneratedPlaylist(dirFd, entry.name, playlist, budget))
                     folder.playlists.push_back(std::move(playlist));
                 if (matches(options.exts, entry.name))
                     folder.files.push_back(std::move(entry.name));
