@@ -30,7 +30,9 @@ constexpr const char* kOrderNames[] = {"None",          "File: name",        "Fi
                                        "Tag: artist",   "Tag: album",        "Tag: comment",
                                        "Tag: genre",    "Tag: year",         "Tag: track"};
 
-// In load order. The save order differs in the last four keys: sort1, sort2, sortRev1, sortRev2.
+// In load order. The save order differs in the last four keys of the first fourteen: sort1,
+// sort2, sortRev1, sortRev2; keys added later are saved after those, so that a file written
+// before them keeps its order.
 const PersistedSetting kTable[] = {
     {.key = "srcDir", .field = &Settings::srcDir, .caption = "Source folder", .saveRank = 0},
     {.key = "destType", .field = &Settings::destType, .maxValue = 2, .fallback = 0,
@@ -43,6 +45,8 @@ const PersistedSetting kTable[] = {
      .caption = "For each folder include subfolder files", .saveRank = 5},
     {.key = "delPrev", .field = &Settings::delPrev,
      .caption = "Delete previously created playlists", .saveRank = 6},
+    {.key = "keepUnchanged", .field = &Settings::keepUnchanged,
+     .caption = "Leave unchanged playlists as they are", .saveRank = 14},
     // an unknown format falls back to UTF-8, which holds every name
     {.key = "plFormat", .field = &Settings::plFormat, .maxValue = 4, .fallback = 3,
      .caption = "Format", .valueNames = kFormatNames, .saveRank = 7},
@@ -274,6 +278,7 @@ JobSettings toJobSettings(const Settings& s)
     j.exts = parseExtensions(s.exts);
     j.recurse = s.recurse;
     j.delPrev = s.delPrev;
+    j.keepUnchanged = s.keepUnchanged;
     j.plFormat = s.plFormat;
     j.nameFormat = s.nameFormat;
     j.nameSep = s.nameSep;

@@ -35,7 +35,8 @@ std::string savedFile(const Settings& s)
            "sort1=" + std::to_string(s.sort1) + "\n"
            "sort2=" + std::to_string(s.sort2) + "\n"
            "sortRev1=" + flag(s.sortRev1) + "\n"
-           "sortRev2=" + flag(s.sortRev2) + "\n";
+           "sortRev2=" + flag(s.sortRev2) + "\n"
+           "keepUnchanged=" + flag(s.keepUnchanged) + "\n";
 }
 
 Settings sample()
@@ -48,6 +49,7 @@ Settings sample()
     s.exts = "mp3 flac";
     s.recurse = true;
     s.delPrev = true;
+    s.keepUnchanged = true;
     s.plFormat = 4;
     s.nameFormat = 3;
     s.nameSep = " _ ";
@@ -69,6 +71,7 @@ TEST(SettingsTable, MissingFileGivesEveryDefault)
     EXPECT_EQ(s.exts, "mp3 wma ogg flac wav");
     EXPECT_FALSE(s.recurse);
     EXPECT_FALSE(s.delPrev);
+    EXPECT_FALSE(s.keepUnchanged);
     EXPECT_EQ(s.plFormat, 3);
     EXPECT_EQ(s.nameFormat, 0);
     EXPECT_EQ(s.nameSep, " - ");
@@ -163,6 +166,7 @@ TEST(SettingsTable, OddStoredValuesAreWrittenBackNormalised)
                              "nameSep=\" - \"\n"
                              "sort2=0\n"
                              "sortRev1=0\n"
+                             "keepUnchanged=0\n"
                              "[other]\nx=1\n");
 }
 
