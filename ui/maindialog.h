@@ -29,7 +29,7 @@ class MainDialog : public QDialog {
     explicit MainDialog(QWidget* parent = nullptr);
     ~MainDialog() override;
 
-    // The fourteen settings as the controls show them, and the other way round: the one place
+    // The settings as the controls show them, and the other way round: the one place
     // where controls and settings meet.
     Settings settings() const;
     void setSettings(const Settings& settings);
