@@ -118,6 +118,10 @@ po::options_description settingOptions()
         ("no-recurse", "each folder's playlist lists only its own files")
         ("delete-previous", "first delete the playlists that earlier runs wrote")
         ("keep-previous", "leave the playlists of earlier runs alone")
+        ("keep-unchanged",
+         ("with --delete-previous, leave an earlier playlist that holds exactly what the run "
+          "would write under its name as it is: not deleted, not written, its date unchanged"))
+        ("rewrite-all", "with --delete-previous, delete and write every playlist anew")
         ("format", po::value<std::string>()->value_name("FORMAT"),
          ("encoding of the playlists: latin1, acp (Windows-1252), ascii (all .m3u), "
           "utf8, utf8-bom (.m3u8)"))
@@ -359,6 +363,7 @@ CliOptions parseCommandLine(int argc, const char* const argv[])
     options.exts = text(vm, "extensions");
     options.recurse = flag(vm, "recurse", "no-recurse");
     options.delPrev = flag(vm, "delete-previous", "keep-previous");
+    options.keepUnchanged = flag(vm, "keep-unchanged", "rewrite-all");
     if (auto format = text(vm, "format"))
         options.plFormat = choose(kFormat, "format", *format, "FORMAT");
     if (auto form = text(vm, "name"))
@@ -435,6 +440,7 @@ void applyOptions(const CliOptions& o, Settings& s)
     put(s.exts, o.exts);
     put(s.recurse, o.recurse);
     put(s.delPrev, o.delPrev);
+    put(s.keepUnchanged, o.keepUnchanged);
     put(s.plFormat, o.plFormat);
     put(s.nameFormat, o.nameFormat);
     put(s.nameSep, o.nameSep);

@@ -47,6 +47,7 @@ struct CliOptions {
     std::optional<std::string> exts;
     std::optional<bool> recurse;
     std::optional<bool> delPrev;
+    std::optional<bool> keepUnchanged;
     std::optional<int> plFormat;
     std::optional<int> nameFormat;
     std::optional<std::string> nameSep;
@@ -68,6 +69,7 @@ std::string nearestOption(const std::string& typed);
 
 // The most threads --jobs accepts.
 constexpr unsigned kMaxJobs = 1024;
+
 
 // The text of --help: usage, every option with its values, and the exit statuses.
 std::string helpText();

@@ -181,6 +181,11 @@ int Program::run(int argc, char* argv[])
                    settingMeaning(*findSetting("destType"), settings) +
                    "); add --save-to custom to save the playlists there\n");
 
+    if (options_.keepUnchanged.value_or(false) && !settings.delPrev)
+        err_.write("zelvoni-cli: --keep-unchanged is ignored (" +
+                   settingMeaning(*findSetting("delPrev"), settings) +
+                   "); add --delete-previous to leave unchanged playlists as they are\n");
+
     job_ = toJobSettings(settings);
     if (options_.jobs)
         job_.threads = *options_.jobs;

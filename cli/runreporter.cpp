@@ -97,6 +97,20 @@ void RunReporter::playlistWritten(const std::string& path, const std::string& fo
                .flag("dryRun", options_.dryRun));
 }
 
+void RunReporter::playlistKept(const std::string& path, const std::string& folder,
+                               std::int64_t entries)
+{
+    if (!showsActions())
+        return;
+    std::lock_guard lock(mutex_);
+    action((options_.dryRun ? "would keep " : "kept ") + displayText(path),
+           JsonLine("keep")
+               .text("path", path)
+               .text("folder", folder)
+               .number("entries", entries)
+               .flag("dryRun", options_.dryRun));
+}
+
 void RunReporter::playlistNotWritten(const std::string& path, const std::string& folder,
                                      const std::string& reason)
 {
@@ -144,6 +158,7 @@ void RunReporter::summary(const RunSummary& run)
         .number("playlistsCreated", run.stats.playlistsCreated)
         .number("playlistsDeleted", run.stats.playlistsDeleted)
         .number("playlistsNotDeleted", run.stats.playlistsNotDeleted)
+        .number("playlistsUnchanged", run.stats.playlistsUnchanged)
         .number("playlistsNotWritten", run.stats.playlistsFailed)
         .number("foldersNotRead", run.stats.foldersUnread)
         .number("conversionIssues", run.conversionIssues);

@@ -61,6 +61,8 @@ class RunReporter : public RunObserver {
     void playlistNotDeleted(const std::string& path, const std::string& reason) override;
     void playlistWritten(const std::string& path, const std::string& folder,
                          std::int64_t entries) override;
+    void playlistKept(const std::string& path, const std::string& folder,
+                      std::int64_t entries) override;
     void playlistNotWritten(const std::string& path, const std::string& folder,
                             const std::string& reason) override;
     void folderNotRead(const std::string& path, const std::string& reason) override;

@@ -47,9 +47,10 @@ _zelvoni_cli()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--save-to --custom-folder --prefix --extensions --recurse
-            --no-recurse --delete-previous --keep-previous --format --name --separator --order
-            --then --settings --no-settings --error-log --json --show-settings --write-settings
-            --dry-run --verbose --quiet --jobs --help --version -n -v -q -j -h -V" -- "$cur"))
+            --no-recurse --delete-previous --keep-previous --keep-unchanged --rewrite-all
+            --format --name --separator --order --then --settings --no-settings --error-log
+            --json --show-settings --write-settings --dry-run --verbose --quiet --jobs --help
+            --version -n -v -q -j -h -V" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi
