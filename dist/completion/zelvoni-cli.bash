@@ -39,7 +39,7 @@ _zelvoni_cli()
             _filedir
             return
             ;;
-        --prefix | --extensions | --separator | -j | --jobs)
+        --prefix | --extensions | --separator | -j | --jobs | --settle)
             return
             ;;
     esac
@@ -49,8 +49,8 @@ _zelvoni_cli()
         COMPREPLY=($(compgen -W "--save-to --custom-folder --prefix --extensions --recurse
             --no-recurse --delete-previous --keep-previous --keep-unchanged --rewrite-all
             --format --name --separator --order --then --settings --no-settings --error-log
-            --json --show-settings --write-settings --dry-run --verbose --quiet --jobs --help
-            --version -n -v -q -j -h -V" -- "$cur"))
+            --json --show-settings --write-settings --dry-run --verbose --quiet --jobs --watch
+            --settle --help --version -n -v -q -j -h -V" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi
