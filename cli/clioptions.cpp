@@ -67,6 +67,40 @@ int choose(const std::array<Choice, N>& choices, const std::string& option, cons
                      wordList(choices) + ")");
 }
 
+// The entry form of --entries: relative, absolute or root:PATH.
+void parseEntries(const std::string& text, CliOptions& options)
+{
+    static const std::string kRoot = "root:";
+    if (text == "relative" || text == "absolute") {
+        options.entryPaths = text == "relative" ? 0 : 1;
+        return;
+    }
+    if (text.rfind(kRoot, 0) == 0) {
+        if (text.size() == kRoot.size())
+            throw UsageError("--entries root: needs the PATH that stands for the music folder "
+                             "(root:/ for the root of the other device)");
+        options.entryPaths = 2;
+        options.pathRoot = text.substr(kRoot.size());
+        return;
+    }
+    throw UsageError("invalid FORM '" + text +
+                     "' for --entries (expected relative, absolute or root:PATH)");
+}
+
+// The patterns of --exclude: each one that could match a folder's name.
+std::vector<std::string> parseExcludeOptions(const std::vector<std::string>& patterns)
+{
+    for (const std::string& pattern : patterns) {
+        if (pattern.empty())
+            throw UsageError("an empty PATTERN for --exclude matches no folder");
+        if (pattern.find('/') != std::string::npos)
+            throw UsageError("invalid PATTERN '" + pattern +
+                             "' for --exclude: patterns are matched against folder names, "
+                             "which hold no '/'");
+    }
+    return patterns;
+}
+
 OrderOption parseOrder(const std::string& option, const std::string& text)
 {
     static const std::string kReverse = ":reverse";
@@ -141,7 +175,25 @@ po::options_description settingOptions()
          ("primary order of the entries; KEY: none, name, size, created, modified, title, "
           "artist, album, comment, genre, year, track; \":reverse\" reverses it"))
         ("then", po::value<std::string>()->value_name("KEY[:reverse]"),
-         "secondary order of the entries, KEY as for --order");
+         "secondary order of the entries, KEY as for --order")
+        ("natural",
+         ("names compare runs of digits by value (\"Track 9\" before \"Track 10\"), case "
+          "ignored: the order of the folders and of --order name"))
+        ("no-natural", "names compare character by character, digits too")
+        ("extinf",
+         ("put an \"#EXTINF:SECONDS,ARTIST - TITLE\" line from the file's tags before each "
+          "entry"))
+        ("no-extinf", "entries without #EXTINF lines")
+        ("entries", po::value<std::string>()->value_name("FORM"),
+         ("how entries name their files: relative (to the playlist; absolute in a custom "
+          "folder), absolute, or root:PATH (absolute, with the music folder's path replaced by "
+          "PATH, e.g. root:/storage/sdcard1/Music; a Windows PATH such as root:E:\\Music gives "
+          "\"\\\" between the names)"))
+        ("exclude", po::value<std::vector<std::string>>()->value_name("PATTERN"),
+         ("do not scan the folders whose name matches PATTERN (* ? [...], case ignored), nor "
+          "anything below them; may be repeated, and adds to the saved patterns. Folders "
+          "holding a file .nomedia or .zelvoni-ignore are never scanned"))
+        ("no-exclude", "drop the saved patterns (those of --exclude still apply)");
     // clang-format on
     return options;
 }
@@ -406,6 +458,13 @@ CliOptions parseCommandLine(int argc, const char* const argv[])
         options.order = parseOrder("order", *order);
     if (auto then = text(vm, "then"))
         options.then = parseOrder("then", *then);
+    options.naturalOrder = flag(vm, "natural", "no-natural");
+    options.extInf = flag(vm, "extinf", "no-extinf");
+    if (auto entries = text(vm, "entries"))
+        parseEntries(*entries, options);
+    options.noExclude = vm.count("no-exclude") > 0;
+    if (vm.count("exclude"))
+        options.excludes = parseExcludeOptions(vm["exclude"].as<std::vector<std::string>>());
     return options;
 }
 
@@ -485,6 +544,14 @@ void applyOptions(const CliOptions& o, Settings& s)
         s.sort2 = o.then->key;
         s.sortRev2 = o.then->reverse;
     }
+    put(s.naturalOrder, o.naturalOrder);
+    put(s.extInf, o.extInf);
+    put(s.entryPaths, o.entryPaths);
+    put(s.pathRoot, o.pathRoot);
+    if (o.noExclude)
+        s.excludes.clear();
+    for (const std::string& pattern : o.excludes)
+        s.excludes = addExclude(s.excludes, pattern);
 }
 
 std::string helpText()

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zelvoni {
 
@@ -55,6 +56,12 @@ struct CliOptions {
     std::optional<std::string> nameSep;
     std::optional<OrderOption> order; // sort1, sortRev1
     std::optional<OrderOption> then;  // sort2, sortRev2
+    std::optional<bool> extInf;
+    std::optional<int> entryPaths;     // --entries
+    std::optional<std::string> pathRoot; // --entries root:PATH
+    bool noExclude = false;            // --no-exclude: the saved patterns are dropped
+    std::vector<std::string> excludes; // --exclude, each added to the saved ones
+    std::optional<bool> naturalOrder;
 };
 
 // Parses the arguments after the program name. Throws UsageError for a bad command line; an

@@ -88,6 +88,8 @@ class Program {
     void readSettings(Settings& saved);
     // Refuses a run or a settings file that saves playlists to a custom folder naming none.
     void checkCustomFolder(const Settings& settings) const;
+    // Refuses a run or a settings file that writes entries under another root naming none.
+    void checkPathRoot(const Settings& settings) const;
     // The channel of standard output or standard error when `path` names it, else null.
     OutputChannel* standardStream(const std::string& path);
     // True when standard output took everything; otherwise says so on standard error.
@@ -160,8 +162,10 @@ int Program::run(int argc, char* argv[])
         readSettings(saved);
         settings = saved;
         applyOptions(options_, settings);
-        if (!options_.showSettings)
+        if (!options_.showSettings) {
             checkCustomFolder(settings);
+            checkPathRoot(settings);
+        }
     } catch (const UsageError& e) {
         return usageError(e.what());
     }
@@ -383,6 +387,14 @@ void Program::checkCustomFolder(const Settings& settings) const
         throw UsageError("--save-to custom needs a playlist folder: give --custom-folder DIR");
     throw UsageError("the settings save playlists to a custom folder (destType=2) but name none "
                      "(custDest is empty): give --custom-folder DIR or --save-to");
+}
+
+void Program::checkPathRoot(const Settings& settings) const
+{
+    if (settings.entryPaths == static_cast<int>(EntryPaths::UnderRoot) && settings.pathRoot.empty())
+        throw UsageError("the settings write entries under another root (entryPaths=2) but name "
+                         "none (pathRoot is empty): give --entries root:PATH or --entries "
+                         "relative");
 }
 
 int Program::finishRun(RunReporter& reporter, JobStatus status, const JobStats& stats,

@@ -159,6 +159,17 @@ void RunReporter::folderNotRead(const std::string& path, const std::string& reas
                 .text("reason", reason));
 }
 
+void RunReporter::folderExcluded(const std::string& path, Exclusion cause, const std::string& rule)
+{
+    if (!showsActions())
+        return;
+    const bool pattern = cause == Exclusion::Pattern;
+    std::lock_guard lock(mutex_);
+    action("excluded " + displayText(path) +
+               (pattern ? " (matches '" + displayText(rule) + "')" : " (holds " + rule + ")"),
+           JsonLine("exclude").text("path", path).text(pattern ? "pattern" : "marker", rule));
+}
+
 void RunReporter::conversionIssue(const ConversionIssue& entry)
 {
     std::lock_guard lock(mutex_);

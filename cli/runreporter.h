@@ -74,6 +74,7 @@ class RunReporter : public RunObserver {
     void playlistNotWritten(const std::string& path, const std::string& folder,
                             const std::string& reason) override;
     void folderNotRead(const std::string& path, const std::string& reason) override;
+    void folderExcluded(const std::string& path, Exclusion cause, const std::string& rule) override;
     void conversionIssue(const ConversionIssue& entry) override;
     void folderEntered(const std::string& path) override;
 

@@ -4,6 +4,8 @@
 #include "engine/playlistpath.h"
 #include "platform/pathtext.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include <algorithm>
 
 namespace zelvoni {
@@ -44,6 +46,42 @@ bool isPlainFileEntry(std::string_view name)
                        [](char c) { return c >= 0x20 && c < 0x7F && c != ':'; });
 }
 
+// Whether `root` is a Windows path, whose entries take "\" between their names: a drive
+// ("E:\", "e:\Music") or a network share ("\\nas\music").
+bool isWindowsPath(std::string_view root)
+{
+    const bool letter =
+        !root.empty() && ((root[0] >= 'A' && root[0] <= 'Z') || (root[0] >= 'a' && root[0] <= 'z'));
+    const bool drive = letter && root.size() >= 3 && root[1] == ':' && root[2] == '\\';
+    return drive || root.starts_with("\\\\");
+}
+
+// `text` without the blanks at its ends.
+std::string_view trimmed(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The file's name without its extension: up to its last dot, unless that dot begins the name.
+std::string_view withoutExtension(std::string_view name)
+{
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The music folder's absolute path; a relative one is taken from the working folder.
+std::string absolutePath(const fs::path& folder)
+{
+    if (folder.is_absolute())
+        return folder.string();
+    boost::system::error_code ec;
+    const fs::path working = fs::current_path(ec);
+    return ec ? "/" + folder.string() : (working / folder).string();
+}
+
 bool passesAsciiThrough(const platform::CodePageConverter& converter)
 {
     const int page = converter.codePage();
@@ -80,42 +118,70 @@ bool appendEncoded(std::string& out, std::string_view entry,
 
 } // namespace
 
+EntryFormer::Form EntryFormer::formOf(const JobSettings& settings)
+{
+    switch (static_cast<EntryPaths>(settings.entryPaths)) {
+    case EntryPaths::Absolute:
+        return Form::Absolute;
+    case EntryPaths::UnderRoot:
+        return Form::UnderRoot;
+    default:
+        return relativeEntries(settings.destType) ? Form::Relative : Form::Absolute;
+    }
+}
+
 EntryFormer::EntryFormer(const JobSettings& settings, fs::path srcDir, std::stop_token stop)
     : destType_(settings.destType), nameFormat_(settings.nameFormat), prefix_(settings.prefix),
       nameSep_(settings.nameSep), extension_(playlistExtension(settings.plFormat)),
       header_(playlistHeader(settings.plFormat)), srcDir_(std::move(srcDir)),
-      belowRoot_(srcDir_.relative_path().string()),
+      form_(formOf(settings)), extInf_(settings.extInf), absolute_(absolutePath(srcDir_)),
       converter_(playlistCodePage(settings.plFormat)),
       asciiThrough_(passesAsciiThrough(converter_)), stop_(std::move(stop))
 {
+    if (form_ == Form::UnderRoot) {
+        root_ = settings.pathRoot;
+        if (isWindowsPath(root_))
+            separator_ = '\\';
+        // The entries add their own separator after the root: "/" alone and "E:\" end in one.
+        while (!root_.empty() && (root_.back() == '/' || root_.back() == separator_))
+            root_.pop_back();
+    }
 }
 
 bool EntryFormer::append(EntryChunk& chunk, std::string_view playlistSub,
-                         std::string_view folderSub, const std::vector<std::string>& files) const
+                         std::string_view folderSub, const std::vector<std::string>& files,
+                         const std::vector<InfoLine>* infos) const
 {
     // The part of each entry before the file's name.
     std::string lead;
-    switch (static_cast<DestinationType>(destType_)) {
-    case DestinationType::SourceFolder:
-        lead = folderSub;
+    switch (form_) {
+    case Form::Relative:
+        if (destType_ == static_cast<int>(DestinationType::SourceFolder))
+            lead = folderSub;
+        else
+            lead = folderSub.substr(
+                std::min(folderSub.size(), playlistSub.size() + (playlistSub.empty() ? 0 : 1)));
         break;
-    case DestinationType::IndividualFolders:
-        lead = folderSub.substr(std::min(folderSub.size(),
-                                         playlistSub.size() + (playlistSub.empty() ? 0 : 1)));
+    case Form::Absolute:
+        lead = platform::joinPath(absolute_, folderSub);
         break;
-    default:
-        lead = platform::joinPath("/" + belowRoot_, folderSub);
+    case Form::UnderRoot:
+        lead = root_;
+        lead.push_back(separator_);
+        lead.append(folderSub);
+        if (separator_ != '/')
+            std::replace(lead.begin(), lead.end(), '/', separator_);
         break;
     }
-    if (!lead.empty() && lead.back() != '/')
-        lead.push_back('/');
-    const bool relative = relativeEntries(destType_);
+    if (!lead.empty() && lead.back() != separator_)
+        lead.push_back(separator_);
+    const bool relative = form_ == Form::Relative;
     // Most entries are a folder's own file names, and most names are plain ASCII.
     const bool namesAsTheyAre = lead.empty() && relative && asciiThrough_;
 
     std::size_t size = chunk.bytes.size();
-    for (const std::string& file : files)
-        size += lead.size() + file.size() + 2;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        size += lead.size() + files[i].size() + 2 + (infos ? (*infos)[i].bytes.size() : 0);
     chunk.bytes.reserve(size);
     std::string entry, scratch;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -124,6 +190,12 @@ bool EntryFormer::append(EntryChunk& chunk, std::string_view playlistSub,
             return false;
         const std::string& file = files[i];
         ++chunk.entries;
+        if (infos) {
+            const InfoLine& info = (*infos)[i];
+            chunk.bytes.append(info.bytes);
+            if (!info.issue.empty())
+                chunk.issues.push_back(info.issue);
+        }
         if (namesAsTheyAre && isPlainFileEntry(file)) {
             chunk.bytes.append(file).append("\r\n");
             continue;
@@ -143,8 +215,32 @@ bool EntryFormer::append(EntryChunk& chunk, std::string_view playlistSub,
     return true;
 }
 
-FormedFolder EntryFormer::form(std::string sub, const std::vector<std::string>& files,
-                               bool recurse) const
+std::vector<EntryFormer::InfoLine> EntryFormer::infoLines(const std::vector<std::string>& files,
+                                                          const FileTags& tags) const
+{
+    std::vector<InfoLine> lines(files.size());
+    std::string text, scratch;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const TagInfo* tag = i < tags.size() ? tags[i] : nullptr;
+        text.assign("#EXTINF:").append(std::to_string(tag ? tag->duration : -1)).push_back(',');
+        const std::string_view title = tag ? trimmed(tag->title) : std::string_view();
+        const std::string_view artist = tag ? trimmed(tag->artist) : std::string_view();
+        if (!title.empty() && !artist.empty())
+            text.append(artist).append(" - ").append(title);
+        else if (!title.empty())
+            text.append(title);
+        else
+            text.append(withoutExtension(files[i]));
+        InfoLine& line = lines[i];
+        if (!appendEncoded(line.bytes, text, converter_, asciiThrough_, scratch))
+            line.issue = text;
+        line.bytes.append("\r\n");
+    }
+    return lines;
+}
+
+FormedFolder EntryFormer::form(std::string sub, const std::vector<std::string>& files, bool recurse,
+                               const FileTags& tags) const
 {
     FormedFolder formed;
     formed.sub = std::move(sub);
@@ -153,13 +249,18 @@ FormedFolder EntryFormer::form(std::string sub, const std::vector<std::string>& 
         formed.wanted = playlistName(srcDir_, folderSub, nameFormat_, prefix_, nameSep_) + extension_;
     if (files.empty())
         return formed;
+    const std::vector<InfoLine> infos = extInf_ ? infoLines(files, tags) : std::vector<InfoLine>();
+    const std::vector<InfoLine>* withInfos = extInf_ ? &infos : nullptr;
     if (!recurse) {
         formed.chunks.emplace_back().bytes = header_;
-        formed.abandoned = !append(formed.chunks.back(), folderSub, folderSub, files);
+        formed.abandoned = !append(formed.chunks.back(), folderSub, folderSub, files, withInfos);
         return formed;
     }
-    if (destType_ != static_cast<int>(DestinationType::IndividualFolders)) {
-        formed.abandoned = !append(formed.chunks.emplace_back(), folderSub, folderSub, files);
+    // Only relative entries in the individual folders differ from one playlist to the next.
+    if (destType_ != static_cast<int>(DestinationType::IndividualFolders) ||
+        form_ != Form::Relative) {
+        formed.abandoned =
+            !append(formed.chunks.emplace_back(), folderSub, folderSub, files, withInfos);
         return formed;
     }
     // Each playlist on the descent path lists the files relative to its own folder: the music
@@ -172,7 +273,7 @@ FormedFolder EntryFormer::form(std::string sub, const std::vector<std::string>& 
         levels.push_back(folderSub);
     }
     for (const std::string_view above : levels)
-        if (!append(formed.chunks.emplace_back(), above, folderSub, files)) {
+        if (!append(formed.chunks.emplace_back(), above, folderSub, files, withInfos)) {
             formed.abandoned = true;
             break;
         }

@@ -3,7 +3,10 @@
 #include "engine/playlistcleanup.h"
 #include "platform/asciicase.h"
 #include "platform/folderentry.h"
+#include "platform/keysort.h"
 #include "platform/listingorder.h"
+#include "platform/namepattern.h"
+#include "platform/naturalorder.h"
 #include "platform/newfile.h"
 #include "platform/pathtext.h"
 #include "platform/uniquefd.h"
@@ -24,6 +27,19 @@ using platform::joinPath;
 using platform::UniqueFd;
 
 namespace {
+
+// The names of the files that keep the folder holding them out of the scan: the Android
+// convention, and the program's own.
+constexpr std::string_view kMarkerFiles[] = {".nomedia", ".zelvoni-ignore"};
+
+// The first of `patterns` that `name` matches, or null.
+const std::string* matchingPattern(const std::vector<std::string>& patterns, std::string_view name)
+{
+    for (const std::string& pattern : patterns)
+        if (platform::matchesNamePattern(pattern, name))
+            return &pattern;
+    return nullptr;
+}
 
 bool matches(const std::vector<std::string>& exts, std::string_view fileName)
 {
@@ -85,9 +101,9 @@ bool isGeneratedPlaylist(int dirFd, const std::string& name, GeneratedPlaylist& 
 }
 
 // Opens and identifies the task's folder and tells where a folder reached through a link
-// lies. False when it is not to be listed (it could not be opened, or it is on its own descent
-// path).
-bool openFolder(FolderTask& task, const std::string& musicFolder)
+// lies. False when it is not to be listed (it could not be opened, it is on its own descent
+// path, or it is a link to a folder whose name leaves it out).
+bool openFolder(FolderTask& task, const WalkOptions& options, const std::string& musicFolder)
 {
     WalkFolder& folder = task.folder;
     if (task.parentFd) {
@@ -119,8 +135,31 @@ bool openFolder(FolderTask& task, const std::string& musicFolder)
         if (folder.alsoInsideMusicFolder && resolved && !musicFolder.empty())
             folder.ownPath = resolved->substr(std::min(
                 resolved->size(), musicFolder.size() + (musicFolder == "/" ? 0 : 1)));
+        // A link does not bring back a folder that is excluded by its own name.
+        if (resolved)
+            if (const std::string* pattern =
+                    matchingPattern(options.excludes, fs::path(*resolved).filename().native())) {
+                task.excluded = true;
+                task.exclusion = Exclusion::Pattern;
+                task.exclusionRule = patternAlone(*pattern);
+                return false;
+            }
     }
     return true;
+}
+
+// Whether the listing holds a file that keeps its folder out of the scan; names it in the task.
+bool isMarked(FolderTask& task, const std::vector<FolderEntry>& entries)
+{
+    for (const FolderEntry& entry : entries)
+        for (const std::string_view marker : kMarkerFiles)
+            if (entry.name == marker) {
+                task.excluded = true;
+                task.exclusion = Exclusion::MarkerFile;
+                task.exclusionRule = marker;
+                return true;
+            }
+    return false;
 }
 
 // A new task for the subfolder `entry` of the task's folder.
@@ -147,6 +186,11 @@ std::shared_ptr<FolderTask> subfolderTask(FolderTask& task, FolderEntry& entry,
             child->folder.ownPath = folder.ownPath + "/" + child->folder.name;
     }
     child->descent = descent;
+    if (const std::string* pattern = matchingPattern(options.excludes, child->folder.name)) {
+        child->skip = true;
+        child->exclusion = Exclusion::Pattern;
+        child->exclusionRule = patternAlone(*pattern);
+    }
     if (options.threads > 1) { // only the readers' queue needs it
         child->position = task.position;
         child->position.push_back(static_cast<std::uint32_t>(task.children.size()));
@@ -161,7 +205,7 @@ void readFolder(FolderTask& task, const WalkOptions& options, const std::string&
     WalkFolder& folder = task.folder;
     std::string reachedAs; // the path the ordering was given, to name files in errors
     try {
-        if (!openFolder(task, musicFolder))
+        if (!openFolder(task, options, musicFolder))
             return;
 
         // Each thread keeps its listing buffers from folder to folder, and the listing is put in
@@ -178,12 +222,20 @@ void readFolder(FolderTask& task, const WalkOptions& options, const std::string&
             task.failure = error.message();
             return;
         }
+        if (options.excludeMarked && folder.depth > 0 && isMarked(task, entries))
+            return;
         ordered.clear();
         for (FolderEntry& entry : entries)
             ordered.push_back(&entry);
-        std::sort(ordered.begin(), ordered.end(), [](const FolderEntry* a, const FolderEntry* b) {
-            return platform::listingOrderLess(a->name, b->name);
-        });
+        if (options.naturalOrder)
+            platform::sortByKeys(
+                ordered, [](const FolderEntry* entry) -> std::string_view { return entry->name; },
+                platform::appendNaturalOrderKey);
+        else
+            std::sort(ordered.begin(), ordered.end(),
+                      [](const FolderEntry* a, const FolderEntry* b) {
+                          return platform::listingOrderLess(a->name, b->name);
+                      });
 
         std::shared_ptr<const Descent> descent;
         const int dirFd = folder.fd;
@@ -222,13 +274,17 @@ void readFolder(FolderTask& task, const WalkOptions& options, const std::string&
         }
         if (folder.files.capacity() > 2 * folder.files.size() + 16)
             folder.files.shrink_to_fit();
-        if (options.order && !folder.files.empty()) {
+        if (options.order || options.form) {
+            // One cache for the folder: its ordering and its forming read each file's tags once.
+            TagCache tags = options.tagReader ? TagCache(options.tagReader) : TagCache();
             const fs::path reachable = accessPath(folder);
-            reachedAs = reachable.string();
-            options.order(reachable, folder.files);
+            if (options.order && !folder.files.empty()) {
+                reachedAs = reachable.string();
+                options.order(reachable, folder.files, tags);
+            }
+            if (options.form)
+                folder.formed = options.form(folder, reachable, tags);
         }
-        if (options.form)
-            folder.formed = options.form(folder);
     } catch (const fs::filesystem_error& error) {
         if (!error.path1().empty()) {
             task.failurePath = error.path1().string();

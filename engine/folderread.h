@@ -22,12 +22,16 @@ struct FolderTask {
     std::shared_ptr<const Descent> descent;             // the folders above it
     std::vector<std::uint32_t> position; // its place in pre-order, for the readers' queue
     bool linkEntry = false;              // its entry in the folder above is a link
+    bool skip = false; // excluded by its name: never read (the exclusion says why)
 
     // Output.
     enum class State { Queued, Running, Done } state = State::Queued;
     bool read = false;          // false when a stop came before a reader took it up
     WalkFolder folder;          // name, path, depth and what is known of links are input
     bool onDescentPath = false; // reached again through a link: not entered
+    bool excluded = false;      // found excluded when read: not entered
+    Exclusion exclusion = Exclusion::Pattern; // why it was skipped or excluded
+    std::string exclusionRule;                // the pattern or the marker file's name
     std::string failure;        // the system's reason why it could not be read; empty when it was
     std::string failurePath;    // what could not be read: the folder, or a file in it
     std::vector<std::pair<std::string, std::string>> unreadEntries; // path, reason

@@ -127,22 +127,39 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     Sequencer sequencer(settings, former, std::move(music), custom ? &*custom : nullptr, namer,
                         *writers, reports);
 
-    const SortSpecs specs{{static_cast<SortKey>(settings.sort1), !settings.sortRev1},
-                          {static_cast<SortKey>(settings.sort2), !settings.sortRev2}};
+    const NameOrder names = settings.naturalOrder ? NameOrder::Natural : NameOrder::CodeUnits;
+    const SortSpecs specs{{static_cast<SortKey>(settings.sort1), !settings.sortRev1, names},
+                          {static_cast<SortKey>(settings.sort2), !settings.sortRev2, names}};
     const auto orders = [](SortKey key) { return key >= SortKey::FileName && key <= SortKey::TagTrack; };
+    const auto byTag = [](SortKey key) {
+        return key >= SortKey::TagTitle && key <= SortKey::TagTrack;
+    };
     if (orders(specs[0].key) || orders(specs[1].key))
-        options.order = [&specs](const fs::path& folder, std::vector<std::string>& files) {
-            // Tags are read once per file: each folder is read once, and its tags serve only
-            // the ordering of its own files, so they are dropped with the folder.
-            TagCache tags;
-            applySortSpecs(folder, files, specs, tags);
-        };
+        options.order = [&specs](const fs::path& folder, std::vector<std::string>& files,
+                                 TagCache& tags) { applySortSpecs(folder, files, specs, tags); };
+    // Tags are read once per file, by the reader of its folder, for its ordering and its
+    // "#EXTINF:" line alike; each folder is read once, so its tags go with it.
+    if (settings.extInf || byTag(specs[0].key) || byTag(specs[1].key)) {
+        const TagRead what = settings.extInf ? TagRead::WithDuration : TagRead::TagOnly;
+        options.tagReader = [what](const fs::path& file) { return readTagInfo(file, what); };
+    }
     options.exts = settings.exts;
+    options.excludes = settings.excludes;
+    options.excludeMarked = true;
+    options.naturalOrder = settings.naturalOrder;
     options.findPlaylists = settings.delPrev;
     options.playlistExtension = playlistExtension(settings.plFormat);
     options.beforeWaiting = [&writers] { writers->handOver(); };
-    options.form = [&former, root = srcDir.string(), recurse = settings.recurse](const WalkFolder& folder) {
-        return former.form(belowMusicFolder(root, folder.path, folder.depth), folder.files, recurse);
+    options.form = [&former, root = srcDir.string(), recurse = settings.recurse](
+                       const WalkFolder& folder, const fs::path& reachable, TagCache& tags) {
+        FileTags fileTags;
+        if (former.extInf()) {
+            fileTags.reserve(folder.files.size());
+            for (const std::string& file : folder.files)
+                fileTags.push_back(&tags.lookup(reachable / file));
+        }
+        return former.form(belowMusicFolder(root, folder.path, folder.depth), folder.files, recurse,
+                           fileTags);
     };
 
     if (control.observer)

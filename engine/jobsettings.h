@@ -32,6 +32,14 @@ enum class NameFormat : int {
     FolderParentGrandparent = 4,
 };
 
+// How a playlist's entries name their files. The values are the item indices of the "Entry
+// paths" list.
+enum class EntryPaths : int {
+    Relative = 0,  // relative to the playlist's folder; absolute in the custom folder
+    Absolute = 1,  // the file's absolute path
+    UnderRoot = 2, // the absolute path with the music folder's path replaced by `pathRoot`
+};
+
 // A playlist entry that the playlist's code page could not represent exactly, in the form
 // in which it was written to the playlist (native text, before conversion).
 using ConversionIssue = std::string;
@@ -58,6 +66,11 @@ struct JobSettings {
     bool sortRev1 = false;             // primary order reversed
     bool sortRev2 = false;             // secondary order reversed
     unsigned threads = 0;              // threads that read folders and tags; 0: one per core, at most 8
+    bool extInf = false;               // each entry follows an "#EXTINF:" line from its tags
+    int entryPaths = 0;                // EntryPaths
+    std::string pathRoot;              // stands for the music folder's path (EntryPaths::UnderRoot)
+    std::vector<std::string> excludes; // name patterns of folders not scanned (parseExcludes)
+    bool naturalOrder = false;         // names compare runs of digits by value
 };
 
 // The counters a run fills.
@@ -89,5 +102,18 @@ enum class JobStatus : int {
 // merged, so they give empty entries) and puts a dot before every non-empty entry that lacks
 // one. An empty text gives one empty entry.
 std::vector<std::string> parseExtensions(const std::string& text);
+
+// Splits the exclusions text of the settings into its patterns (platform::matchesNamePattern):
+// they are separated by spaces, any number of them; a backslash keeps the character after it in
+// the pattern, escaped, so "Audio\ Books" is one pattern that matches "Audio Books".
+std::vector<std::string> parseExcludes(const std::string& text);
+
+// `text` with `pattern` added as one more pattern of its own: its spaces escaped, and a
+// backslash at its end doubled (which matches a backslash as the single one did).
+std::string addExclude(std::string text, const std::string& pattern);
+
+// A pattern of parseExcludes as it is given alone (on the command line): its escaped spaces as
+// spaces ("Audio Books").
+std::string patternAlone(const std::string& pattern);
 
 }  // namespace zelvoni

@@ -2,6 +2,7 @@
 
 #include "engine/playlistpath.h"
 #include "platform/listingorder.h"
+#include "platform/naturalorder.h"
 
 #include <algorithm>
 
@@ -10,14 +11,16 @@ namespace zelvoni {
 namespace {
 
 // Whether the walk reaches the folder at `a` before the one at `b`, both paths below the music
-// folder by names ("rock/live"): siblings come in listing order, a folder before those below it.
-bool walksBefore(std::string_view a, std::string_view b)
+// folder by names ("rock/live"): siblings come in the walk's order, a folder before those below
+// it.
+bool walksBefore(std::string_view a, std::string_view b, bool natural)
 {
     for (;;) {
         const std::size_t endA = a.find('/'), endB = b.find('/');
         const std::string_view nameA = a.substr(0, endA), nameB = b.substr(0, endB);
         if (nameA != nameB)
-            return platform::listingOrderLess(nameA, nameB);
+            return natural ? platform::naturalOrderLess(nameA, nameB)
+                           : platform::listingOrderLess(nameA, nameB);
         if (endA == std::string_view::npos || endB == std::string_view::npos)
             return endA == std::string_view::npos && endB != std::string_view::npos;
         a.remove_prefix(endA + 1);
@@ -173,11 +176,11 @@ std::string Namer::take(Folder& folder, const std::string& wanted)
     }
 }
 
-bool Namer::waitsForOwnPath(bool throughLink, bool alsoInsideMusicFolder,
-                            std::string_view ownPath, std::string_view walkedSub)
+bool Namer::waitsForOwnPath(bool throughLink, bool alsoInsideMusicFolder, std::string_view ownPath,
+                            std::string_view walkedSub, bool natural)
 {
     return throughLink && alsoInsideMusicFolder &&
-           (ownPath.empty() || !walksBefore(ownPath, walkedSub));
+           (ownPath.empty() || !walksBefore(ownPath, walkedSub, natural));
 }
 
 void Namer::hold(const FolderKey& key, std::shared_ptr<Playlist> playlist)

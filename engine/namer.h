@@ -72,9 +72,10 @@ public:
     // Whether a playlist written into a folder that the walk reached as `walkedSub` (below the
     // music folder) must wait for the folder's own path: the folder was reached through a link,
     // lies inside the music folder as well, and its own path `ownPath` (empty when unknown)
-    // is not walked before `walkedSub`.
+    // is not walked before `walkedSub` (in listing order, or in natural order when `natural`).
     static bool waitsForOwnPath(bool throughLink, bool alsoInsideMusicFolder,
-                                std::string_view ownPath, std::string_view walkedSub);
+                                std::string_view ownPath, std::string_view walkedSub,
+                                bool natural = false);
     // The hold-back: `playlist` waits for the walk to reach the folder `key` by its own path.
     void hold(const FolderKey& key, std::shared_ptr<Playlist> playlist);
     bool holdsAny() const { return !held_.empty(); }

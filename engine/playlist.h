@@ -88,6 +88,8 @@ struct Playlist {
 
     platform::NewFile file; // writers only: its unnamed file, once it has one
     ContentMatch match;     // writers only, when unchanged playlists are left alone
+    // A dry run's writers only: the first entries it would list (RunObserver::playlistBeginning).
+    std::string beginning;
     std::atomic<bool> done{false};
 
     std::string path() const { return platform::joinPath(dest.path, name); }

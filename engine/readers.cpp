@@ -103,7 +103,8 @@ private:
         if (readers_.empty())
             return;
         for (const TaskPtr& child : task.children)
-            queue_.insert(child);
+            if (!child->skip)
+                queue_.insert(child);
         if (ahead_ >= limit_ || idle_ == 0)
             return;
         // A woken reader goes on reading while there is work; one per few folders is enough.
@@ -196,6 +197,11 @@ private:
             TaskPtr& child = children[i];
             if (stopped())
                 return false;
+            if (child->skip) { // excluded by its name: never read
+                visitor_.folderExcluded(child->folder.path, child->exclusion, child->exclusionRule);
+                child.reset();
+                continue;
+            }
             readAhead_.take(child);
             if (child->fatal)
                 std::rethrow_exception(child->fatal);
@@ -203,6 +209,8 @@ private:
                 return false; // a stop came before a reader took it up
             if (!child->failure.empty())
                 visitor_.folderNotRead(child->folder.path, child->failure);
+            else if (child->excluded)
+                visitor_.folderExcluded(child->folder.path, child->exclusion, child->exclusionRule);
             else if (!child->onDescentPath &&
                      !visit(*child, part > 0 ? share + part * static_cast<double>(i) : share, part))
                 return false;

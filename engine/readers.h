@@ -7,6 +7,8 @@
 
 #include "engine/entries.h"
 #include "engine/playlist.h"
+#include "engine/runobserver.h"
+#include "ordering/tagcache.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -59,16 +61,25 @@ public:
     // A folder below the music folder that could not be read, or an entry whose type could
     // not be read, with the system's reason; it is skipped and the walk goes on.
     virtual void folderNotRead(const std::string& path, const std::string& reason) = 0;
+    // A folder below the music folder that is not scanned (WalkOptions::excludes and
+    // excludeMarked): the pattern its name matches, or the file that marks it.
+    virtual void folderExcluded(const std::string& /*path*/, Exclusion /*cause*/,
+                                const std::string& /*rule*/)
+    {
+    }
 };
 
 // Puts one folder's files (names in `folder`) into playlist order, in place; may throw
 // boost::filesystem::filesystem_error. `folder` is a path by which the folder can be reached
-// (for a folder deeper than the system's path limit, its descriptor's /proc entry).
-using FileOrdering =
-    std::function<void(const boost::filesystem::path& folder, std::vector<std::string>& files)>;
+// (for a folder deeper than the system's path limit, its descriptor's /proc entry). `tags` is
+// the folder's own tag cache (WalkOptions::tagReader), which the forming uses after it.
+using FileOrdering = std::function<void(const boost::filesystem::path& folder,
+                                        std::vector<std::string>& files, TagCache& tags)>;
 
-// Forms a read folder's entries on the reader's thread; touches nothing shared.
-using FolderForming = std::function<FormedFolder(const WalkFolder& folder)>;
+// Forms a read folder's entries on the reader's thread; touches nothing shared. `reachable`
+// and `tags` are those the ordering had.
+using FolderForming = std::function<FormedFolder(
+    const WalkFolder& folder, const boost::filesystem::path& reachable, TagCache& tags)>;
 
 struct WalkOptions {
     // Media extensions, each compared with a file name's extension (from its last dot, or
@@ -76,6 +87,17 @@ struct WalkOptions {
     std::vector<std::string> exts;
     FileOrdering order;          // none: listing order
     FolderForming form;          // none: nothing is formed
+    // Reads the tags of each folder's cache, so that each file is read once for its ordering
+    // and its entry; none: TagCache's own (the tag alone).
+    TagCache::Reader tagReader;
+    // Folders below the music folder whose name matches one of these patterns
+    // (platform::matchesNamePattern) are not scanned, nor anything below them; for a folder
+    // link, the name of the folder it leads to counts too.
+    std::vector<std::string> excludes;
+    // Nor are folders below the music folder that hold an entry named ".nomedia" or
+    // ".zelvoni-ignore".
+    bool excludeMarked = false;
+    bool naturalOrder = false;   // list folders in natural order (platform::naturalOrderLess)
     bool findPlaylists = false;  // look for the playlists of earlier runs
     // For a run that leaves unchanged playlists alone: the budget under which the earlier
     // playlists found are read whole and kept (null: each is read only up to its marker), in
@@ -97,12 +119,13 @@ enum class WalkEnd {
 };
 
 // Walks the folder open at `rootFd` whose path is `rootPath`. A folder is listed in listing
-// order (listingOrderLess); entries' types come from the listing, and links are followed:
-// regular files whose extension matches are the folder's files, folders are walked, and every
-// other entry (devices, pipes, dangling links) is passed over. A folder already on the current
-// descent path (a link back to an ancestor) is not entered again. A subfolder that cannot be
-// opened or listed, whose files cannot be ordered, or an entry whose type cannot be read, is
-// reported and skipped; the walk goes on with the rest. For RootUnreadable, `failure` gets a
+// order (listingOrderLess, or naturalOrderLess); entries' types come from the listing, and links
+// are followed: regular files whose extension matches are the folder's files, folders are walked,
+// and every other entry (devices, pipes, dangling links) is passed over. A folder already on the
+// current descent path (a link back to an ancestor) is not entered again. A subfolder that cannot
+// be opened or listed, whose files cannot be ordered, or an entry whose type cannot be read, is
+// reported and skipped; the walk goes on with the rest. An excluded folder is reported
+// (folderExcluded) and passed over in silence otherwise. For RootUnreadable, `failure` gets a
 // message naming the path and the system's reason.
 WalkEnd walkFolders(const std::string& rootPath, std::shared_ptr<platform::UniqueFd> rootFd,
                     const WalkOptions& options, WalkVisitor& visitor, std::string& failure);

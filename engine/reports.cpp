@@ -45,6 +45,11 @@ void Reports::folderNotRead(std::string path, std::string reason)
     waiting_.emplace_back(NotRead{std::move(path), std::move(reason)});
 }
 
+void Reports::folderExcluded(std::string path, Exclusion cause, std::string rule)
+{
+    waiting_.emplace_back(Excluded{std::move(path), cause, std::move(rule)});
+}
+
 void Reports::deletion(std::shared_ptr<Deletion> deletion)
 {
     waiting_.emplace_back(std::move(deletion));
@@ -88,7 +93,13 @@ bool Reports::tell(Report& report)
         return true;
     }
     if (const Entered* entered = std::get_if<Entered>(&report)) {
-        observer_->folderEntered(entered->path);
+        if (observer_)
+            observer_->folderEntered(entered->path);
+        return true;
+    }
+    if (const Excluded* excluded = std::get_if<Excluded>(&report)) {
+        if (observer_)
+            observer_->folderExcluded(excluded->path, excluded->cause, excluded->rule);
         return true;
     }
     if (auto* deletion = std::get_if<std::shared_ptr<Deletion>>(&report)) {
@@ -124,6 +135,8 @@ bool Reports::tell(Report& report)
         ++stats_.playlistsCreated;
         if (observer_)
             observer_->playlistWritten(playlist.path(), playlist.sub, playlist.entries);
+        if (observer_ && !playlist.beginning.empty())
+            observer_->playlistBeginning(playlist.path(), playlist.beginning);
     }
     for (ConversionIssue& issue : playlist.issues) {
         if (observer_)

@@ -32,6 +32,8 @@ public:
     void entered(const std::string& path);
     // A folder (or an entry whose type could not be read) was skipped.
     void folderNotRead(std::string path, std::string reason);
+    // A folder was not scanned (RunObserver::folderExcluded).
+    void folderExcluded(std::string path, Exclusion cause, std::string rule);
     // An earlier playlist is to be deleted: reported once its deletion was tried, if it went or
     // failed.
     void deletion(std::shared_ptr<Deletion> deletion);
@@ -59,8 +61,13 @@ private:
     struct Entered {
         std::string path;
     };
+    struct Excluded {
+        std::string path;
+        Exclusion cause;
+        std::string rule;
+    };
     using Report = std::variant<NotRead, Entered, std::shared_ptr<Deletion>,
-                                std::shared_ptr<Settlement>, std::shared_ptr<Playlist>>;
+                                std::shared_ptr<Settlement>, std::shared_ptr<Playlist>, Excluded>;
 
     // Tells the report if its work is done; false when it is still waiting.
     bool tell(Report& report);

@@ -19,6 +19,12 @@ enum class RunPhase {
     Writing,  // writing playlists
 };
 
+// Why a folder was not scanned.
+enum class Exclusion {
+    Pattern,    // its name, or that of the folder a link to it leads to, matches a pattern
+    MarkerFile, // it holds a file that keeps it out (".nomedia", ".zelvoni-ignore")
+};
+
 // The counters of a run so far, for a progress display.
 struct RunProgress {
     std::int64_t foldersScanned = 0;   // folders listed so far
@@ -60,11 +66,20 @@ public:
     // playlistWritten.
     virtual void playlistKept(const std::string& /*path*/, const std::string& /*folder*/,
                               std::int64_t /*entries*/) {}
+    // In a dry run, right after playlistWritten: the first entries the playlist would list, at
+    // most five, each after its "#EXTINF:" line when it has one, as lines ending in CR LF in the
+    // playlist's encoding (its code page, without the first lines every playlist has).
+    virtual void playlistBeginning(const std::string& /*path*/, const std::string& /*lines*/) {}
     // A playlist could not be written; `reason` is the system's (or the run's own) explanation.
     virtual void playlistNotWritten(const std::string& /*path*/, const std::string& /*folder*/,
                                     const std::string& /*reason*/) {}
     // A folder below the music folder could not be listed and was skipped.
     virtual void folderNotRead(const std::string& /*path*/, const std::string& /*reason*/) {}
+    // A folder below the music folder was not scanned, nor anything below it: `rule` is the
+    // pattern that its name matches, or the name of the file that marks it. It counts neither
+    // as scanned nor as not read.
+    virtual void folderExcluded(const std::string& /*path*/, Exclusion /*cause*/,
+                                const std::string& /*rule*/) {}
     // An entry did not convert exactly into the playlist's encoding (the same entry that is
     // appended to the run's issue list).
     virtual void conversionIssue(const ConversionIssue& /*entry*/) {}

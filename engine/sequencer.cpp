@@ -45,9 +45,9 @@ bool Sequencer::enterFolder(WalkFolder& folder)
     level.sub = std::move(folder.formed.sub);
     level.wanted = std::move(folder.formed.wanted);
     level.folder = {folder.path, folder.handle, key};
-    level.waits = individual_ && Namer::waitsForOwnPath(folder.throughLink,
-                                                        folder.alsoInsideMusicFolder,
-                                                        folder.ownPath, level.sub);
+    level.waits =
+        individual_ && Namer::waitsForOwnPath(folder.throughLink, folder.alsoInsideMusicFolder,
+                                              folder.ownPath, level.sub, settings_.naturalOrder);
     // The folders playlists are saved in: each folder itself, or the music folder.
     // Hidden files that died writers left there are noted from the same first listing.
     if (individual_) {
@@ -115,6 +115,11 @@ void Sequencer::leaveFolder(WalkFolder& folder)
 void Sequencer::folderNotRead(const std::string& path, const std::string& reason)
 {
     reports_.folderNotRead(path, reason);
+}
+
+void Sequencer::folderExcluded(const std::string& path, Exclusion cause, const std::string& rule)
+{
+    reports_.folderExcluded(path, cause, rule);
 }
 
 bool Sequencer::finish(bool complete)
@@ -282,11 +287,12 @@ void Sequencer::addToDescent(FormedFolder& formed)
             if (!individual_)
                 namer_.decide(*level.playlist);
         }
-        // In the individual folders destination each playlist lists the files relative to its
-        // own folder; elsewhere all of them alike, from one chunk.
+        // With relative entries in the individual folders destination each playlist lists the
+        // files relative to its own folder; elsewhere all of them alike, from one chunk.
         const bool last = i + 1 == descent_.size();
-        EntryChunk& chunk = formed.chunks[individual_ ? i : 0];
-        add(*level.playlist, individual_ || last ? std::move(chunk) : chunk);
+        const bool perLevel = formed.chunks.size() > 1;
+        EntryChunk& chunk = formed.chunks[perLevel ? i : 0];
+        add(*level.playlist, perLevel || last ? std::move(chunk) : chunk);
         if (level.playlist->bytes.size() >= kSpillSize)
             writers_.spill(level.playlist, std::exchange(level.playlist->bytes, {}));
     }

@@ -2,6 +2,7 @@
 
 #include "engine/namer.h"
 #include "engine/orderedjobs.h"
+#include "engine/playlistformat.h"
 #include "platform/newfile.h"
 
 #include <algorithm>
@@ -266,6 +267,27 @@ private:
     OrderedJobs jobs_; // last: its threads end before the members they use
 };
 
+// How many entries a dry run keeps of each playlist, for a preview of what it would list.
+constexpr int kEntriesShown = 5;
+
+// The first entries of a playlist's content, each with the "#EXTINF:" line before it: the lines
+// after the first ones that every playlist has, up to the kEntriesShown-th that is no comment.
+std::string firstEntries(std::string_view bytes)
+{
+    for (const std::string_view first : {std::string_view("\xEF\xBB\xBF"), std::string_view("#EXTM3U\r\n")})
+        if (bytes.starts_with(first))
+            bytes.remove_prefix(first.size());
+    if (bytes.starts_with(kGeneratorMarker) && bytes.substr(kGeneratorMarker.size()).starts_with("\r\n"))
+        bytes.remove_prefix(kGeneratorMarker.size() + 2);
+    std::size_t end = 0;
+    for (int entries = 0; entries < kEntriesShown && end < bytes.size();) {
+        const std::size_t lineEnd = bytes.find('\n', end);
+        entries += bytes[end] != '#';
+        end = lineEnd == std::string_view::npos ? bytes.size() : lineEnd + 1;
+    }
+    return std::string(bytes.substr(0, end));
+}
+
 class DryRunWriters final : public Writers {
 public:
     DryRunWriters(Namer& namer, bool keepUnchanged) : namer_(namer), keepUnchanged_(keepUnchanged)
@@ -290,12 +312,16 @@ public:
 
     void spill(std::shared_ptr<Playlist> playlist, std::string bytes) override
     {
+        if (playlist->beginning.empty())
+            playlist->beginning = firstEntries(bytes);
         if (keepUnchanged_ && !playlist->failed)
             deferSpilled(*playlist, namer_, bytes); // once it differs, it is to be written
     }
 
     void link(std::shared_ptr<Playlist> playlist) override
     {
+        if (playlist->beginning.empty())
+            playlist->beginning = firstEntries(playlist->bytes);
         // A playlist kept changes nothing, so even a folder this process may not change keeps it.
         if (keepUnchanged_ && !playlist->failed && keepEarlier(*playlist, namer_)) {
             std::string().swap(playlist->bytes);

@@ -66,4 +66,30 @@ ConversionResult CodePageConverter::convert(std::string_view text, std::string& 
     return lossy ? ConversionResult::Lossy : ConversionResult::Exact;
 }
 
+std::string CodePageConverter::toUtf8(std::string_view bytes) const
+{
+    if (codePage_ != Ansi && codePage_ != Latin1 && codePage_ != Ascii)
+        return std::string(bytes);
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        char32_t c = static_cast<unsigned char>(byte);
+        if (codePage_ == Ansi && c >= 0x80 && c < 0xA0)
+            c = kWindows1252High[c - 0x80];
+        else if (codePage_ == Ascii && c >= 0x80)
+            c = 0xFFFD; // no character of the code page
+        if (c < 0x80) {
+            text.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            text.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return text;
+}
+
 } // namespace zelvoni::platform

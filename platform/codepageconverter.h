@@ -38,6 +38,11 @@ public:
     // Replaces `out` with the converted bytes of `text`.
     ConversionResult convert(std::string_view text, std::string& out) const;
 
+    // The text that the bytes of this code page stand for, as UTF-8: the way back of convert,
+    // to show what a playlist holds. UTF-8 comes back as it is, bytes that are not valid UTF-8
+    // included; any other code page gives the bytes as they are.
+    std::string toUtf8(std::string_view bytes) const;
+
 private:
     int codePage_;
 };

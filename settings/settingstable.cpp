@@ -29,10 +29,12 @@ constexpr const char* kOrderNames[] = {"None",          "File: name",        "Fi
                                        "File: create date", "File: modify date", "Tag: title",
                                        "Tag: artist",   "Tag: album",        "Tag: comment",
                                        "Tag: genre",    "Tag: year",         "Tag: track"};
+constexpr const char* kEntryPathNames[] = {"Relative (absolute in a custom folder)", "Absolute",
+                                           "Under another root"};
 
-// In load order. The save order differs in the last four keys of the first fourteen: sort1,
-// sort2, sortRev1, sortRev2; keys added later are saved after those, so that a file written
-// before them keeps its order.
+// In load order. The save order differs in sort1, sort2, sortRev1 and sortRev2, and in
+// keepUnchanged, which is saved after every key that came before it, so that a file written
+// before it keeps its order.
 const PersistedSetting kTable[] = {
     {.key = "srcDir", .field = &Settings::srcDir, .caption = "Source folder", .saveRank = 0},
     {.key = "destType", .field = &Settings::destType, .maxValue = 2, .fallback = 0,
@@ -46,7 +48,7 @@ const PersistedSetting kTable[] = {
     {.key = "delPrev", .field = &Settings::delPrev,
      .caption = "Delete previously created playlists", .saveRank = 6},
     {.key = "keepUnchanged", .field = &Settings::keepUnchanged,
-     .caption = "Leave unchanged playlists as they are", .saveRank = 14},
+     .caption = "Leave unchanged playlists as they are", .saveRank = 19},
     // an unknown format falls back to UTF-8, which holds every name
     {.key = "plFormat", .field = &Settings::plFormat, .maxValue = 4, .fallback = 3,
      .caption = "Format", .valueNames = kFormatNames, .saveRank = 7},
@@ -62,6 +64,16 @@ const PersistedSetting kTable[] = {
      .caption = "File order (secondary)", .valueNames = kOrderNames, .saveRank = 11},
     {.key = "sortRev2", .field = &Settings::sortRev2, .caption = "Reverse (secondary)",
      .saveRank = 13},
+    {.key = "extInf", .field = &Settings::extInf,
+     .caption = "Extended entries (#EXTINF: length, artist, title)", .saveRank = 14},
+    {.key = "entryPaths", .field = &Settings::entryPaths, .maxValue = 2, .fallback = 0,
+     .caption = "Entry paths", .valueNames = kEntryPathNames, .saveRank = 15},
+    {.key = "pathRoot", .field = &Settings::pathRoot, .caption = "Root on the other device",
+     .saveRank = 16},
+    {.key = "excludes", .field = &Settings::excludes, .caption = "Exclude folders",
+     .saveRank = 17},
+    {.key = "naturalOrder", .field = &Settings::naturalOrder, .caption = "Natural order of names",
+     .saveRank = 18},
 };
 
 // A decimal integer and nothing else: an optional sign and digits.
@@ -286,6 +298,11 @@ JobSettings toJobSettings(const Settings& s)
     j.sort2 = s.sort2;
     j.sortRev1 = s.sortRev1;
     j.sortRev2 = s.sortRev2;
+    j.extInf = s.extInf;
+    j.entryPaths = s.entryPaths;
+    j.pathRoot = s.pathRoot;
+    j.excludes = parseExcludes(s.excludes);
+    j.naturalOrder = s.naturalOrder;
     return j;
 }
 

@@ -32,6 +32,12 @@ struct Settings {
     bool sortRev1 = false;
     int sort2 = 0;
     bool sortRev2 = false;
+    // Added later: a file without them gives the playlists of before.
+    bool extInf = false;
+    int entryPaths = 0;
+    std::string pathRoot;
+    std::string excludes;
+    bool naturalOrder = false;
 
     bool operator==(const Settings&) const = default;
 };
@@ -63,8 +69,8 @@ std::span<const PersistedSetting> settingsTable();
 // null.
 const PersistedSetting* findSetting(std::string_view key);
 
-// The settings in save order, which differs from the load order in the sort keys and in
-// keepUnchanged, saved last.
+// The settings in save order, which differs from the load order in sort1, sort2, sortRev1 and
+// sortRev2, and in keepUnchanged, saved last.
 const std::vector<const PersistedSetting*>& settingsSaveOrder();
 
 // The value of `setting` in `settings` as the settings file stores it ("3", "1", a text as it is).
@@ -139,7 +145,8 @@ Settings loadSettingsFile(const std::string& iniPath);
 bool saveSettingsFile(const std::string& iniPath, const Settings& settings,
                       std::string* error = nullptr);
 
-// The run parameters of these settings (the extensions text split by parseExtensions).
+// The run parameters of these settings (the extensions text split by parseExtensions, the
+// exclusions by parseExcludes).
 JobSettings toJobSettings(const Settings& settings);
 
 }  // namespace zelvoni

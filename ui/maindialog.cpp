@@ -4,6 +4,7 @@
 #include "ui/aboutdialog.h"
 #include "ui/accessiblecombobox.h"
 #include "ui/dialogutils.h"
+#include "ui/moreoptionsdialog.h"
 #include "ui/previewdialog.h"
 #include "ui/runreport.h"
 #include "ui/runtask.h"
@@ -144,6 +145,7 @@ void MainDialog::completeControls()
     connectCommand(ui_->previewButton, &MainDialog::preview);
     connectCommand(ui_->helpButton, &MainDialog::openHelp);
     connectCommand(ui_->aboutButton, &MainDialog::showAbout);
+    connectCommand(ui_->moreOptionsButton, &MainDialog::showMoreOptions);
     connectCommand(ui_->closeButton, &MainDialog::reject);
 }
 
@@ -177,6 +179,11 @@ Settings MainDialog::settings() const
     s.sortRev1 = ui_->reverse1Check->isChecked();
     s.sort2 = selected(ui_->order2Combo);
     s.sortRev2 = ui_->reverse2Check->isChecked();
+    s.extInf = more_.extInf;
+    s.entryPaths = more_.entryPaths;
+    s.pathRoot = more_.pathRoot;
+    s.excludes = more_.excludes;
+    s.naturalOrder = more_.naturalOrder;
     return s;
 }
 
@@ -197,6 +204,7 @@ void MainDialog::setSettings(const Settings& s)
     ui_->reverse1Check->setChecked(s.sortRev1);
     select(ui_->order2Combo, s.sort2);
     ui_->reverse2Check->setChecked(s.sortRev2);
+    more_ = s;
     applyEnablingRules();
 }
 
@@ -300,6 +308,21 @@ void MainDialog::showAbout()
     showAboutDialog(this);
 }
 
+void MainDialog::showMoreOptions()
+{
+    editMoreOptions(this, more_);
+}
+
+bool MainDialog::checkMoreOptions()
+{
+    const QString problem = moreOptionsProblem(settings());
+    if (problem.isEmpty())
+        return true;
+    showError(this, problem + '\n' + tr("Enter it under “More options…”."));
+    ui_->moreOptionsButton->setFocus();
+    return false;
+}
+
 bool MainDialog::reportRefusal(const RunOutcome& run)
 {
     if (run.status == JobStatus::Ok || run.status == JobStatus::Stopped)
@@ -312,11 +335,14 @@ bool MainDialog::reportRefusal(const RunOutcome& run)
 
 void MainDialog::createPlaylists()
 {
-    run(toJobSettings(settings()));
+    if (checkMoreOptions())
+        run(toJobSettings(settings()));
 }
 
 void MainDialog::preview()
 {
+    if (!checkMoreOptions())
+        return;
     // "Create playlists" in the preview runs the very settings the preview was made with.
     const JobSettings job = toJobSettings(settings());
     const RunOutcome dryRun = runWithProgress(this, job, true);

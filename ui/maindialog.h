@@ -29,8 +29,8 @@ class MainDialog : public QDialog {
     explicit MainDialog(QWidget* parent = nullptr);
     ~MainDialog() override;
 
-    // The settings as the controls show them, and the other way round: the one place
-    // where controls and settings meet.
+    // The settings as the controls show them (those of More options as last chosen there), and
+    // the other way round: the one place where controls and settings meet.
     Settings settings() const;
     void setSettings(const Settings& settings);
 
@@ -67,6 +67,9 @@ class MainDialog : public QDialog {
     void browseSource();
     void browseCustom();
     void showAbout();
+    void showMoreOptions();
+    // Says what keeps the settings from a run, if anything, and returns false then.
+    bool checkMoreOptions();
     void createPlaylists();
     void preview();
     // Runs the job with `job` and reports how it went.
@@ -77,6 +80,7 @@ class MainDialog : public QDialog {
     void openHelp();
 
     std::unique_ptr<Ui::MainDialog> ui_; // the controls, laid out in maindialog.ui
+    Settings more_; // the settings of More options (its five fields)
     bool saved_ = false;
     QString settingsRefusal_; // what to tell about a refused settings file; "" once told
 };

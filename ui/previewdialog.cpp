@@ -119,12 +119,15 @@ PreviewDialog::PreviewDialog(const RunOutcome& run, QWidget* owner)
         lines << RunReport::tr("Playlists not written: %1").arg(run.playlistsNotWritten.size());
     if (!run.foldersNotRead.empty())
         lines << RunReport::tr("Folders not read: %1").arg(run.foldersNotRead.size());
+    if (!run.foldersExcluded.empty())
+        lines << tr("Folders left out: %1").arg(run.foldersExcluded.size());
     if (run.status == JobStatus::Stopped)
         lines << RunReport::tr("Run stopped before the end");
     ui_->summaryLabel->setText(lines.join('\n'));
 
     QTableView* table = ui_->actionsView;
-    table->setModel(new PlaylistActionModel(run.actions, table));
+    auto* model = new PlaylistActionModel(run.actions, table);
+    table->setModel(model);
     // Fixed row heights and column widths: nothing has to measure every row.
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
@@ -141,8 +144,33 @@ PreviewDialog::PreviewDialog(const RunOutcome& run, QWidget* owner)
     header->resizeSection(PlaylistActionModel::EntriesColumn, digit * 9);
     header->setSectionResizeMode(PlaylistActionModel::PlaylistColumn, QHeaderView::Stretch);
 
-    const QString details = RunReport::details(run);
+    // The first entries of the selected playlist: what the settings make of its lines.
+    // Five entries with their #EXTINF lines, and the frame: the table keeps the room it had.
+    const int frame = 2 * ui_->entriesView->frameWidth() +
+                      2 * static_cast<int>(ui_->entriesView->document()->documentMargin()) + 4;
+    ui_->entriesView->setFixedHeight(ui_->entriesView->fontMetrics().lineSpacing() * 10 + frame);
+    connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { showEntries(current.isValid() ? current.row() : -1); });
+    // The first playlist written is selected, so that its entries show at once.
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->action(row).kind != PlaylistAction::Kind::Delete) {
+            table->selectRow(row);
+            break;
+        }
+
+    QString details = RunReport::details(run);
+    if (!run.foldersExcluded.empty()) {
+        QStringList excluded{tr("Folders left out:")};
+        for (const ExcludedFolder& folder : run.foldersExcluded)
+            excluded << (folder.cause == Exclusion::Pattern
+                             ? tr("%1: its name matches “%2”")
+                             : tr("%1: it holds %2"))
+                            .arg(fromNativePath(folder.path), fromNativeText(folder.rule));
+        details += (details.isEmpty() ? "" : "\n\n") + excluded.join('\n');
+    }
     ui_->detailsView->setPlainText(details);
+    // The list of actions is what the preview is for: the details take no more than eight lines.
+    ui_->detailsView->setMaximumHeight(ui_->detailsView->fontMetrics().lineSpacing() * 8 + frame);
     ui_->detailsLabel->setVisible(!details.isEmpty());
     ui_->detailsView->setVisible(!details.isEmpty());
     connect(ui_->createButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -150,11 +178,26 @@ PreviewDialog::PreviewDialog(const RunOutcome& run, QWidget* owner)
 
     // The size the user left the last Preview at, else room for 24 rows; either within the
     // screen, which may be smaller now than when that size was left.
-    const QSize standard(digit * 100, table->verticalHeader()->defaultSectionSize() * 24);
+    const QSize standard(digit * 100, table->verticalHeader()->defaultSectionSize() * 24 +
+                                          ui_->entriesView->height());
     resize(boundedByScreen(lastSize().isValid() ? lastSize() : standard, this));
 }
 
 PreviewDialog::~PreviewDialog() = default;
+
+void PreviewDialog::showEntries(int row)
+{
+    const auto* model = static_cast<const PlaylistActionModel*>(ui_->actionsView->model());
+    if (row < 0 || row >= model->rowCount()) {
+        ui_->entriesView->clear();
+        return;
+    }
+    QString lines = fromNativeText(model->action(row).beginning);
+    lines.remove('\r');
+    if (lines.endsWith('\n'))
+        lines.chop(1);
+    ui_->entriesView->setPlainText(lines);
+}
 
 void PreviewDialog::done(int result)
 {

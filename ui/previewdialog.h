@@ -1,5 +1,6 @@
 // What a run would do, listed before anything is done: each playlist it would delete or write,
-// with the counts of the dry run.
+// with the counts of the dry run, the first entries of the one selected, and the folders left
+// out.
 #pragma once
 
 #include "ui/runtask.h"
@@ -32,6 +33,9 @@ class PlaylistActionModel : public QAbstractTableModel {
 
     explicit PlaylistActionModel(std::vector<PlaylistAction> actions, QObject* parent = nullptr);
 
+    // The action a row shows.
+    const PlaylistAction& action(int row) const { return actions_[static_cast<std::size_t>(row)]; }
+
     // The text of each kind of action, as the first column shows it.
     static QString actionText(PlaylistAction::Kind kind);
 
@@ -59,6 +63,8 @@ class PreviewDialog : public QDialog {
 
   private:
     static QSize& lastSize();
+    // Shows the first entries of the playlist in `row`, if it is one that is written.
+    void showEntries(int row);
 
     std::unique_ptr<Ui::PreviewDialog> ui_; // laid out in previewdialog.ui
 };

@@ -3,6 +3,9 @@
 
 #include "ui/dialogutils.h"
 
+#include "engine/playlistformat.h"
+#include "platform/codepageconverter.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -94,6 +97,18 @@ class RunTask::Observer : public RunObserver {
     void folderNotRead(const std::string& path, const std::string& reason) override
     {
         task_.outcome_.foldersNotRead.push_back({path, reason});
+    }
+    void folderExcluded(const std::string& path, Exclusion cause, const std::string& rule) override
+    {
+        task_.outcome_.foldersExcluded.push_back({path, cause, rule});
+    }
+    // Comes right after its playlistWritten; kept as text, read in the playlist's code page.
+    void playlistBeginning(const std::string& path, const std::string& lines) override
+    {
+        std::vector<PlaylistAction>& actions = task_.outcome_.actions;
+        if (!actions.empty() && actions.back().path == path)
+            actions.back().beginning =
+                platform::CodePageConverter(playlistCodePage(task_.settings_.plFormat)).toUtf8(lines);
     }
 
     // Passes on the last phase and counters however recently the ones before went out, so that

@@ -31,6 +31,7 @@ struct PlaylistAction {
     std::int64_t entries = 0; // Write, Replace and Keep only
     std::string folder;       // Write, Replace and Keep only: the folder it lists, below the
                               // music folder ("" for the music folder itself)
+    std::string beginning{};  // a dry run's Write and Replace: its first entries, as UTF-8 lines
 };
 
 // A folder that could not be read, a playlist that could not be written or an earlier one that
@@ -38,6 +39,13 @@ struct PlaylistAction {
 struct RunProblem {
     std::string path;
     std::string reason;
+};
+
+// A folder the run left out, and the rule that did: a pattern of its name, or a marker file.
+struct ExcludedFolder {
+    std::string path;
+    Exclusion cause = Exclusion::Pattern;
+    std::string rule;
 };
 
 // Everything a finished run reports.
@@ -50,6 +58,7 @@ struct RunOutcome {
     std::vector<RunProblem> foldersNotRead;
     std::vector<RunProblem> playlistsNotWritten;
     std::vector<RunProblem> playlistsNotDeleted;
+    std::vector<ExcludedFolder> foldersExcluded;
 };
 
 // The job a run calls; tests put their own here, an empty one restores runJob.

@@ -5,7 +5,7 @@
 //
 //   zelvoni-screenshot [--lang LANGUAGE]
 //                      [--about | --progress | --progress-of MUSIC_FOLDER | --preview [--rows N]
-//                      | --summary [--stopped] [--details]] FILE.png
+//                      | --summary [--stopped] [--details] | --more-options] FILE.png
 //
 // --rows lists N made-up playlists in the preview, for timing a large library by hand.
 // --progress-of pictures the progress window of a real dry run, three tenths through.
@@ -14,6 +14,7 @@
 #include "ui/aboutdialog.h"
 #include "ui/dialogutils.h"
 #include "ui/maindialog.h"
+#include "ui/moreoptionsdialog.h"
 #include "ui/previewdialog.h"
 #include "ui/runreport.h"
 #include "ui/runtask.h"
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -54,10 +56,11 @@ int main(int argc, char** argv)
     const bool summary = args.removeAll("--summary") > 0;
     const bool stopped = args.removeAll("--stopped") > 0;
     const bool details = args.removeAll("--details") > 0;
+    const bool moreOptions = args.removeAll("--more-options") > 0;
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: zelvoni-screenshot [--lang LANGUAGE] [--about | --progress | "
                              "--progress-of MUSIC_FOLDER | --preview [--rows N] | --summary "
-                             "[--stopped] [--details]] FILE.png\n");
+                             "[--stopped] [--details] | --more-options] FILE.png\n");
         return 2;
     }
     QLocale::setDefault(locale);
@@ -126,9 +129,23 @@ int main(int argc, char** argv)
             if (row % 3 != 2)
                 run.actions.push_back({Kind::Delete, file, 0, {}});
             run.actions.push_back({Kind::Write, file, entries, folder});
+            for (int entry = 1; entry <= std::min(entries, 5); ++entry)
+                run.actions.back().beginning += "#EXTINF:" + std::to_string(180 + entry * 17) +
+                                                ",Artist - Song " + std::to_string(entry) +
+                                                "\r\n0" + std::to_string(entry) + " Song " +
+                                                std::to_string(entry) + ".flac\r\n";
             entries = entries * 3 % 41 + 5;
         }
+        run.foldersExcluded = {{root + "Audiobooks", zelvoni::Exclusion::Pattern, "Audio*"},
+                               {root + "Podcasts", zelvoni::Exclusion::MarkerFile, ".nomedia"}};
         shown = std::make_unique<zelvoni::PreviewDialog>(run, &dialog);
+    } else if (moreOptions) {
+        zelvoni::Settings settings;
+        settings.extInf = true;
+        settings.entryPaths = 2;
+        settings.pathRoot = "/storage/sdcard1/Music";
+        settings.excludes = "Audiobooks Podcasts _*";
+        shown = std::make_unique<zelvoni::MoreOptionsDialog>(settings, &dialog);
     } else if (summary) {
         zelvoni::RunOutcome run;
         run.status = stopped ? zelvoni::JobStatus::Stopped : zelvoni::JobStatus::Ok;

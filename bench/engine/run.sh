@@ -3,11 +3,15 @@
 # library of 10,000 folders with 10 files each, warm cache, and measures peak memory on a
 # library ten times larger. Run by hand, never as a test:
 #
-#   bench/engine/run.sh [speed|memory|tags|unchanged|all] [CACHE_DIR]
+#   bench/engine/run.sh [speed|memory|tags|extinf|unchanged|all] [CACHE_DIR]
 #
 # "tags" times a run over 10,000 tagged MP3 files in 1,000 folders ordered by artist, then
 # title, against a TagLib loop reading the same tags with 8 threads (tagread_mt.cpp) and the bare
 # single-threaded loop (tagread.cpp).
+#
+# "extinf" times runs with #EXTINF lines over the same files (their tags and lengths read in one
+# open each) against the same run ordered by title, which reads the same files for their tags
+# alone: --extinf in listing order, and --extinf ordered by title.
 #
 # PERF_DIR names the folder holding floor2.c, tagread.cpp and tagread_mt.cpp (default
 # ../shared/perf beside the project); they are built in a temporary folder, never copied here.
@@ -205,8 +209,9 @@ if [[ $what == unchanged || $what == all ]]; then
   rm "$music/a0050/b050/t10.mp3"
   clean "$music"
 fi
-if [[ $what == tags || $what == all ]]; then
-  tagged="$cache/tagged"
+# make_tagged: 10,000 tagged MP3 files in 1,000 folders, made once in the cache.
+tagged="$cache/tagged"
+make_tagged() {
   if [[ ! -e $tagged/complete ]]; then
     rm -rf "$tagged"
     g++ -std=c++20 -O2 -DBOOST_FILESYSTEM_VERSION=3 -o "$tools/maketagged" \
@@ -214,6 +219,9 @@ if [[ $what == tags || $what == all ]]; then
     "$tools/maketagged" "$root/tests/data/media" "$tagged/music" 10000 10 mp3
     touch "$tagged/complete"
   fi
+}
+if [[ $what == tags || $what == all ]]; then
+  make_tagged
   g++ -O2 -std=c++20 -pthread -o "$tools/tagread_mt" "$perf/tagread_mt.cpp" "${taglib[@]}"
   g++ -O2 -std=c++20 -o "$tools/tagread" "$perf/tagread.cpp" "${taglib[@]}"
   find "$tagged/music" -name '*.mp3' | sort >"$tools/list"
@@ -233,6 +241,31 @@ if [[ $what == tags || $what == all ]]; then
   r=$(printf '%s\n' "${runs[@]}" | median)
   printf 'tags: %d files; tagread_mt 8 threads %.3f s; bare loop %.3f s; ordered run (default threads) %.3f s = %.2f x the 8-thread loop\n' \
     "$(wc -l <"$tools/list")" "$l8" "$l1" "$r" "$(awk "BEGIN { print $r / $l8 }")"
+fi
+if [[ $what == extinf || $what == all ]]; then
+  make_tagged
+  find "$tagged/music" -type f >/dev/null # warm the cache
+  lists="$tools/playlists"
+  tagged_run() { # the options of the run, into a custom folder made anew
+    rm -rf "$lists"
+    "$cli" --no-settings --save-to custom --custom-folder "$lists" --quiet --extensions mp3 \
+      "$@" "$tagged/music"
+  }
+  titles=() extinfs=() both=() r1=() r2=()
+  for _ in $(seq "$pairs"); do
+    t=$(seconds tagged_run --order title)
+    e=$(seconds tagged_run --extinf)
+    b=$(seconds tagged_run --extinf --order title)
+    titles+=("$t"); extinfs+=("$e"); both+=("$b")
+    r1+=("$(awk "BEGIN { print $e / $t }")"); r2+=("$(awk "BEGIN { print $b / $t }")")
+  done
+  printf 'extinf: %d files; --order title %.3f s; --extinf %.3f s = %.2f x (rounds %.2f to %.2f); --extinf --order title %.3f s = %.2f x (rounds %.2f to %.2f)\n' \
+    "$(find "$tagged/music" -name '*.mp3' | wc -l)" \
+    "$(printf '%s\n' "${titles[@]}" | median)" "$(printf '%s\n' "${extinfs[@]}" | median)" \
+    "$(printf '%s\n' "${r1[@]}" | median)" "$(printf '%s\n' "${r1[@]}" | sort -g | head -1)" \
+    "$(printf '%s\n' "${r1[@]}" | sort -g | tail -1)" "$(printf '%s\n' "${both[@]}" | median)" \
+    "$(printf '%s\n' "${r2[@]}" | median)" "$(printf '%s\n' "${r2[@]}" | sort -g | head -1)" \
+    "$(printf '%s\n' "${r2[@]}" | sort -g | tail -1)"
 fi
 if [[ $what == memory || $what == all ]]; then
   make_library "$cache/large" 1000 100

@@ -31,6 +31,12 @@ _zelvoni_cli()
             __ltrim_colon_completions "$cur"
             return
             ;;
+        --entries)
+            COMPREPLY=($(compgen -W "relative absolute root:" -- "$cur"))
+            [[ ${COMPREPLY-} == *: ]] && compopt -o nospace
+            __ltrim_colon_completions "$cur"
+            return
+            ;;
         --custom-folder)
             _filedir -d
             return
@@ -39,7 +45,7 @@ _zelvoni_cli()
             _filedir
             return
             ;;
-        --prefix | --extensions | --separator | -j | --jobs | --settle)
+        --prefix | --extensions | --separator | --exclude | -j | --jobs | --settle)
             return
             ;;
     esac
@@ -48,7 +54,8 @@ _zelvoni_cli()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--save-to --custom-folder --prefix --extensions --recurse
             --no-recurse --delete-previous --keep-previous --keep-unchanged --rewrite-all
-            --format --name --separator --order --then --settings --no-settings --error-log
+            --format --name --separator --order --then --natural --no-natural --extinf
+            --no-extinf --entries --exclude --no-exclude --settings --no-settings --error-log
             --json --show-settings --write-settings --dry-run --verbose --quiet --jobs --watch
             --settle --help --version -n -v -q -j -h -V" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace

@@ -168,6 +168,47 @@ TEST_F(CliRun, CustomFolderWithoutSaveToCustomIsIgnoredWithAWarning)
 
 // Odd bytes in arguments reach the file system unchanged: a folder whose name begins with a
 // dash, holds quotes, blanks and a byte that is not UTF-8; an empty prefix given as "--prefix=".
+// The options that take playlists to other players and devices, and the folders left out, named
+// with --verbose in the walk's order.
+TEST_F(CliRun, PlaylistOptionsShapeTheEntriesAndVerboseNamesWhatIsLeftOut)
+{
+    writeFile(music / "sub 10" / "d.mp3");
+    writeFile(music / "sub 9" / "e.mp3");
+    writeFile(music / "Audio Books" / "f.mp3");
+    writeFile(music / "Podcasts" / "g.mp3");
+    writeFile(music / "Podcasts" / ".nomedia");
+    writeFile(music / "_new" / "h.mp3");
+    writeFile(dir / "saved.ini", "[]\nexcludes=_*\n");
+    const auto result =
+        runCli({"--settings", (dir / "saved.ini").string(), "--exclude", "audio books",
+                "--natural", "--extinf", "--entries", "root:E:\\Music", "--recurse", "-v",
+                music.string()});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const std::string m = music.string();
+    EXPECT_EQ(result.out, "excluded " + m + "/Audio Books (matches 'audio books')\n"
+                          "excluded " + m + "/Podcasts (holds .nomedia)\n"
+                          "wrote " + m + "/~sub.m3u8 (1 entry)\n"
+                          "wrote " + m + "/~sub 9.m3u8 (1 entry)\n"
+                          "wrote " + m + "/~sub 10.m3u8 (1 entry)\n"
+                          "excluded " + m + "/_new (matches '_*')\n"
+                          "wrote " + m + "/~music.m3u8 (5 entries)\n"
+                          "Files found: 5\nPlaylists created: 4\nOld playlists deleted: 0\n");
+    EXPECT_EQ(readFile(music / "~music.m3u8"),
+              kHead + "#EXTINF:-1,a\r\nE:\\Music\\a.mp3\r\n#EXTINF:-1,b\r\nE:\\Music\\b.mp3\r\n"
+                      "#EXTINF:-1,c\r\nE:\\Music\\sub\\c.mp3\r\n"
+                      "#EXTINF:-1,e\r\nE:\\Music\\sub 9\\e.mp3\r\n"
+                      "#EXTINF:-1,d\r\nE:\\Music\\sub 10\\d.mp3\r\n");
+
+    // --no-exclude drops the saved patterns; --no-natural and --entries relative undo the rest.
+    const auto plain = runCli({"--settings", (dir / "saved.ini").string(), "--no-exclude",
+                               "--no-natural", "--no-extinf", "--entries", "relative", "-n", "-v",
+                               music.string()});
+    ASSERT_EQ(plain.exitStatus, 0) << plain.err;
+    EXPECT_THAT(plain.out, HasSubstr("would write " + m + "/~_new.m3u8 (1 entry)"));
+    EXPECT_THAT(plain.out, HasSubstr("excluded " + m + "/Podcasts (holds .nomedia)"));
+    EXPECT_THAT(plain.out, testing::Not(HasSubstr("Audio Books (")));
+}
+
 TEST(CliArguments, PassesOddNamesAndEmptyValuesThrough)
 {
     TempDir dir;
@@ -249,6 +290,7 @@ TEST_P(CliBadOption, ExitsWith64AndNamesTheOptionAndRunsNothing)
     writeFile(dir / "music" / "a.mp3");
     writeFile(dir / "big.ini", "[]\n" + std::string(1024 * 1024, ';'));
     writeFile(dir / "custom.ini", "[]\ndestType=2\n");
+    writeFile(dir / "rooted.ini", "[]\nentryPaths=2\n");
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     std::vector<std::string> args;
     for (auto arg : GetParam().args)
@@ -264,7 +306,7 @@ TEST_P(CliBadOption, ExitsWith64AndNamesTheOptionAndRunsNothing)
     EXPECT_NE(result.err.find("zelvoni-cli --help"), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(filesBelow(dir.path()),
-              (std::vector<std::string>{"big.ini", "custom.ini", "music/a.mp3"}));
+              (std::vector<std::string>{"big.ini", "custom.ini", "music/a.mp3", "rooted.ini"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -302,6 +344,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptionCase{{"--no-settings", "--order", ":reverse", "MUSIC"}, "':reverse' for --order"},
         BadOptionCase{{"--no-settings", "--recurse", "--no-recurse", "MUSIC"},
                       "--recurse and --no-recurse"},
+        BadOptionCase{{"--no-settings", "--natural", "--no-natural", "MUSIC"},
+                      "--natural and --no-natural"},
+        BadOptionCase{{"--no-settings", "--extinf", "--no-extinf", "MUSIC"},
+                      "--extinf and --no-extinf"},
+        BadOptionCase{{"--no-settings", "--entries", "rooted", "MUSIC"}, "'rooted' for --entries"},
+        BadOptionCase{{"--no-settings", "--entries", "root:", "MUSIC"},
+                      "--entries root: needs the PATH"},
+        BadOptionCase{{"--settings", "DIR/rooted.ini", "MUSIC"}, "(pathRoot is empty)"},
+        BadOptionCase{{"--no-settings", "--exclude", "Rock/Live", "MUSIC"},
+                      "'Rock/Live' for --exclude"},
+        BadOptionCase{{"--no-settings", "--exclude=", "MUSIC"}, "an empty PATTERN for --exclude"},
         BadOptionCase{{"--no-settings", "--delete-previous", "--keep-previous", "MUSIC"},
                       "--delete-previous and --keep-previous"},
         BadOptionCase{{"--no-settings", "--keep-unchanged", "--rewrite-all", "MUSIC"},
@@ -384,6 +437,18 @@ TEST(CliInfo, HelpListsEveryOptionAndValue)
                              "--json",
                              "--show-settings",
                              "--write-settings FILE",
+                             "--natural",
+                             "--no-natural",
+                             "--extinf",
+                             "--no-extinf",
+                             "--entries FORM",
+                             "relative",
+                             "absolute",
+                             "root:PATH",
+                             "--exclude PATTERN",
+                             "--no-exclude",
+                             ".nomedia",
+                             ".zelvoni-ignore",
                              "Exit status",
                              "64",
                              "66",

@@ -105,6 +105,27 @@ TEST_F(CliJson, DryRunAndRealRunListEveryActionAndTheSummary)
     EXPECT_EQ(folders, (std::set<std::string>{"", "Rock", "Rock/Live"}));
 }
 
+// A folder left out is one object of its own, in the walk's order, with the rule that left it out.
+TEST_F(CliJson, ExcludedFoldersAreObjectsWithTheirRule)
+{
+    writeFile(music / "Audiobooks" / "d.mp3");
+    writeFile(music / "Rock" / "Live" / ".zelvoni-ignore");
+    const auto result =
+        runCli({"--no-settings", "--json", "--exclude", "Audio*", "--dry-run", music.string()});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    std::vector<json> excluded;
+    for (const auto& line : jsonLines(result.out))
+        if (line["type"] == "exclude")
+            excluded.push_back(line);
+    ASSERT_EQ(excluded.size(), 2u) << result.out;
+    EXPECT_EQ(excluded[0], (json{{"type", "exclude"},
+                                 {"path", (music / "Audiobooks").string()},
+                                 {"pattern", "Audio*"}}));
+    EXPECT_EQ(excluded[1], (json{{"type", "exclude"},
+                                 {"path", (music / "Rock" / "Live").string()},
+                                 {"marker", ".zelvoni-ignore"}}));
+}
+
 // A name that is not UTF-8 cannot be a JSON string as it is: its odd bytes are written as \xHH,
 // its backslashes doubled, and a flag says so. A UTF-8 name, backslash and all, stays as it is.
 TEST_F(CliJson, WarningsCarryNamesThatAreNotUtf8Escaped)

@@ -102,7 +102,12 @@ TEST_F(CliSettings, ShowSettingsListsEveryKeyWithItsMeaning)
                               "sort1=1  # File order (primary): File: name\n"
                               "sortRev1=1  # Reverse (primary): on\n"
                               "sort2=0  # File order (secondary): None\n"
-                              "sortRev2=0  # Reverse (secondary): off\n");
+                              "sortRev2=0  # Reverse (secondary): off\n"
+                              "extInf=0  # Extended entries (#EXTINF: length, artist, title): off\n"
+                              "entryPaths=0  # Entry paths: Relative (absolute in a custom folder)\n"
+                              "pathRoot=  # Root on the other device\n"
+                              "excludes=  # Exclude folders\n"
+                              "naturalOrder=0  # Natural order of names: off\n");
     EXPECT_EQ(readFile(ini), iniBytes);
     EXPECT_EQ(test::filesBelow(saved).size(), 3u);
 }
@@ -116,14 +121,17 @@ TEST_F(CliSettings, WrittenSettingsGiveTheRunOfTheOptions)
         "--extensions", "ogg mp3",           "--format",    "latin1",
         "--name",       "folder-parent",     "--separator", " + ",
         "--order",      "name:reverse",      "--then",      "size",
-        "--recurse",    "--delete-previous", given.string()};
+        "--recurse",    "--delete-previous", "--natural",   "--extinf",
+        "--entries",    "root:/sd/Music",    "--exclude",   "Audio Books",
+        given.string()};
+    writeFile(given / "audio books" / "4.ogg");
     const fs::path written = dir / "etc" / "nas.ini";
     std::vector<std::string> write{"--no-settings", "--write-settings", written.string()};
     write.insert(write.end(), options.begin(), options.end());
     const auto result = runCli(write);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out + result.err, "");
-    EXPECT_EQ(test::filesBelow(given).size(), 3u); // nothing was run
+    EXPECT_EQ(test::filesBelow(given).size(), 4u); // nothing was run
 
     std::vector<std::string> direct{"--no-settings", "--dry-run"};
     direct.insert(direct.end(), options.begin(), options.end());
@@ -132,12 +140,15 @@ TEST_F(CliSettings, WrittenSettingsGiveTheRunOfTheOptions)
     ASSERT_EQ(withOptions.exitStatus, 0) << withOptions.err;
     EXPECT_EQ(fromFile.out, withOptions.out);
     EXPECT_EQ(fromFile.err, withOptions.err);
+    EXPECT_NE(fromFile.out.find("audio books (matches 'Audio Books')"), std::string::npos)
+        << fromFile.out;
 
     // as cron would run it
     const auto run = runCli({"--settings", written.string(), "--quiet"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(readFile(given / "Album" / "Album + given.m3u"),
-              kHead + "3.mp3\r\n2.ogg\r\n1.ogg\r\n");
+              kHead + "#EXTINF:-1,3\r\n/sd/Music/Album/3.mp3\r\n#EXTINF:-1,2\r\n"
+                      "/sd/Music/Album/2.ogg\r\n#EXTINF:-1,1\r\n/sd/Music/Album/1.ogg\r\n");
 
     // Written again over a file of its own, the file keeps its other lines.
     writeFile(written, "; NAS\n[]\nprefix=x\n[notes]\nkept=1\n");

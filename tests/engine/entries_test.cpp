@@ -78,6 +78,53 @@ INSTANTIATE_TEST_SUITE_P(Destinations, EntryForms, testing::Values(
     EntryCase{"DeleteCharacterIsNoPlainName", kIndividual, kAscii, "/m", "", "", "\x7F.mp3", "\x7F.mp3", false}),
     [](const testing::TestParamInfo<EntryCase>& row) { return row.param.label; });
 
+// Entries that name the file wherever the playlist goes: its absolute path, or that path with the
+// music folder's path replaced by the root of another machine.
+struct PathCase {
+    const char* label;
+    int destType;
+    int entryPaths;
+    std::string root;
+    std::string srcDir, playlistSub, folderSub, file;
+    std::string line;
+    friend std::ostream& operator<<(std::ostream& os, const PathCase& c) { return os << c.label; }
+};
+
+class EntryPathForms : public testing::TestWithParam<PathCase> {};
+
+TEST_P(EntryPathForms, NameTheFileFromTheRoot)
+{
+    const PathCase& c = GetParam();
+    JobSettings settings = settingsFor(c.destType, kUtf8);
+    settings.entryPaths = c.entryPaths;
+    settings.pathRoot = c.root;
+    const EntryFormer former(settings, c.srcDir);
+    EntryChunk chunk;
+    ASSERT_TRUE(former.append(chunk, c.playlistSub, c.folderSub, {c.file}));
+    EXPECT_EQ(chunk.bytes, c.line + "\r\n");
+    EXPECT_TRUE(chunk.issues.empty());
+}
+
+constexpr int kRelative = 0, kAbsolute = 1, kUnderRoot = 2;
+
+INSTANTIATE_TEST_SUITE_P(Roots, EntryPathForms, testing::Values(
+    PathCase{"AbsoluteInTheSourceFolder", kSource, kAbsolute, "", "/media/music", "", "Rock", "a.mp3", "/media/music/Rock/a.mp3"},
+    PathCase{"AbsoluteInAnIndividualFolder", kIndividual, kAbsolute, "", "/media/music", "Rock", "Rock/Live", "a.mp3", "/media/music/Rock/Live/a.mp3"},
+    PathCase{"AbsoluteNeedsNoGuard", kIndividual, kAbsolute, "", "/m", "", "", "#1.mp3", "/m/#1.mp3"},
+    PathCase{"AbsoluteBelowTheFileSystemRoot", kSource, kAbsolute, "", "/", "", "", "a.mp3", "/a.mp3"},
+    PathCase{"RelativeStaysAbsoluteInTheCustomFolder", kCustom, kRelative, "/x", "/m", "", "Rock", "a.mp3", "/m/Rock/a.mp3"},
+    PathCase{"UnderAnotherRoot", kSource, kUnderRoot, "/storage/sdcard1/Music", "/media/music", "", "Rock/Live", "a.mp3", "/storage/sdcard1/Music/Rock/Live/a.mp3"},
+    PathCase{"ARootsLastSeparatorIsItsOwn", kCustom, kUnderRoot, "/mnt/nas/music/", "/media/music", "", "Rock", "a.mp3", "/mnt/nas/music/Rock/a.mp3"},
+    PathCase{"TheMusicFoldersOwnFiles", kIndividual, kUnderRoot, "/mnt/nas/music", "/media/music", "", "", "a.mp3", "/mnt/nas/music/a.mp3"},
+    PathCase{"TheRootOfTheOtherMachine", kSource, kUnderRoot, "/", "/media/music", "", "Rock", "a.mp3", "/Rock/a.mp3"},
+    PathCase{"NoRootIsTheRootToo", kSource, kUnderRoot, "", "/media/music", "", "", "a.mp3", "/a.mp3"},
+    PathCase{"ARelativeRoot", kSource, kUnderRoot, "Music", "/media/music", "", "Rock", "a.mp3", "Music/Rock/a.mp3"},
+    PathCase{"AWindowsDrive", kIndividual, kUnderRoot, "E:\\Music", "/media/music", "Rock", "Rock/Live", "a b.mp3", "E:\\Music\\Rock\\Live\\a b.mp3"},
+    PathCase{"AWindowsDriveItself", kSource, kUnderRoot, "e:\\", "/media/music", "", "Rock", "a.mp3", "e:\\Rock\\a.mp3"},
+    PathCase{"AWindowsShare", kSource, kUnderRoot, "\\\\nas\\music\\", "/media/music", "", "Rock", "a.mp3", "\\\\nas\\music\\Rock\\a.mp3"},
+    PathCase{"ADriveWithSlashesIsNoWindowsPath", kSource, kUnderRoot, "E:/Music", "/media/music", "", "Rock", "a.mp3", "E:/Music/Rock/a.mp3"}),
+    [](const testing::TestParamInfo<PathCase>& row) { return row.param.label; });
+
 TEST(EntryForms, AnIssueIsTheEntryAsFormed)
 {
     const EntryFormer former(settingsFor(kSource, kAscii), "/m");
@@ -116,6 +163,56 @@ TEST(EntryForms, AFolderFormsItsOwnPlaylistOrItsShareOfEachOneAboveIt)
     // Elsewhere every playlist lists a file alike: one chunk serves them all.
     settings.destType = kSource;
     EXPECT_EQ(EntryFormer(settings, "/media/music").form("Rock/Live", {"a.mp3"}, true).chunks.size(), 1u);
+}
+
+// The "#EXTINF:" line before each entry: the length and the title a player shows.
+TEST(EntryForms, InfoLinesCarryTheLengthAndArtistAndTitleOrWhatStandsForThem)
+{
+    JobSettings settings = settingsFor(kIndividual, kLatin1);
+    settings.extInf = true;
+    const EntryFormer former(settings, "/m");
+    const TagInfo both{"Title, with a comma", "Artist", "", "", "", 0, 0, 215};
+    const TagInfo titleOnly{"  Solo  ", "", "", "", "", 0, 0, 0};
+    const TagInfo artistOnly{"", "Artist", "", "", "", 0, 0, 59};
+    const TagInfo polish{"\xC5\x81\xC3\xB3" "d\xC5\xBA", "Caf\xC3\xA9", "", "", "", 0, 0, -1};
+    const TagInfo broken{"a\nb", "", "", "", "", 0, 0, 3};
+    const V files{"1.mp3", "2.mp3", "03 Intro.flac", "4.ogg", "5.mp3", ".hidden", "7.mp3"};
+    const FileTags tags{&both, &titleOnly, &artistOnly, &polish, &broken, nullptr};
+    const FormedFolder formed = former.form("", files, false, tags);
+    ASSERT_EQ(formed.chunks.size(), 1u);
+    EXPECT_EQ(formed.chunks[0].bytes,
+              "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n"
+              "#EXTINF:215,Artist - Title, with a comma\r\n1.mp3\r\n"
+              "#EXTINF:0,Solo\r\n2.mp3\r\n"
+              "#EXTINF:59,03 Intro\r\n03 Intro.flac\r\n" // no title: the file's name
+              "#EXTINF:-1,Caf\xE9 - ?\xF3" "d?\r\n4.ogg\r\n"  // Latin-1 lacks two letters
+              "#EXTINF:3,a?b\r\n5.mp3\r\n"
+              "#EXTINF:-1,.hidden\r\n.hidden\r\n" // no tags read
+              "#EXTINF:-1,7\r\n7.mp3\r\n");
+    EXPECT_EQ(formed.chunks[0].entries, 7);
+    // Reported as entries are: the line as formed, before conversion.
+    EXPECT_EQ(formed.chunks[0].issues,
+              (V{"#EXTINF:-1,Caf\xC3\xA9 - \xC5\x81\xC3\xB3" "d\xC5\xBA", "#EXTINF:3,a\nb"}));
+
+    // With subfolders included, every playlist on the way down has the lines.
+    const FormedFolder shares = former.form("Rock", {"1.mp3"}, true, {&both});
+    ASSERT_EQ(shares.chunks.size(), 2u);
+    EXPECT_EQ(shares.chunks[0].bytes, "#EXTINF:215,Artist - Title, with a comma\r\nRock/1.mp3\r\n");
+    EXPECT_EQ(shares.chunks[1].bytes, "#EXTINF:215,Artist - Title, with a comma\r\n1.mp3\r\n");
+
+    // Without the setting the tags change nothing.
+    settings.extInf = false;
+    EXPECT_EQ(EntryFormer(settings, "/m").form("", {"1.mp3"}, false, {&both}).chunks[0].bytes,
+              "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n1.mp3\r\n");
+}
+
+TEST(EntryForms, AbsoluteEntriesServeEveryPlaylistOnTheWayDownFromOneChunk)
+{
+    JobSettings settings = settingsFor(kIndividual, kUtf8);
+    settings.entryPaths = 1;
+    const FormedFolder formed = EntryFormer(settings, "/m").form("Rock/Live", {"a.mp3"}, true);
+    ASSERT_EQ(formed.chunks.size(), 1u);
+    EXPECT_EQ(formed.chunks[0].bytes, "/m/Rock/Live/a.mp3\r\n");
 }
 
 TEST(EntryForms, AStopAbandonsALongListPartWay)

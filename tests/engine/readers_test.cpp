@@ -152,7 +152,7 @@ TEST(FolderWalk, AnEntryWhoseTypeCannotBeReadIsReportedAndSkippedAlone)
 // listing.
 FileOrdering failingFor(const fs::path& failing)
 {
-    return [failing](const fs::path& folder, std::vector<std::string>&) {
+    return [failing](const fs::path& folder, std::vector<std::string>&, TagCache&) {
         if (folder == failing)
             throw fs::filesystem_error("file_size", folder / "gone.mp3",
                                        boost::system::errc::make_error_code(

@@ -265,8 +265,10 @@ TEST_F(Collisions, AStopBeforeTheRunChangesNothing)
     }
 }
 
-// A stop while the earlier playlists of the custom folder are deleted, side by side in its 300
-// subfolders: each deletion reported happened, each one not reported did not.
+// A stop while the earlier playlists of the custom folder are deleted, side by side in its 2000
+// subfolders: each deletion reported happened, each one not reported did not. So many that the
+// sequencer waits for room in every writer's lane, so the first deletion is done and reported
+// before the folder is left, whatever else the machine is doing.
 TEST_F(RunControlTest, AStopWhileTheCustomFolderIsCleanedReportsExactlyWhatIsGone)
 {
     class StopAtFirstDeletion : public Recorder {
@@ -280,7 +282,8 @@ TEST_F(RunControlTest, AStopWhileTheCustomFolderIsCleanedReportsExactlyWhatIsGon
         std::stop_source stop;
     };
     writeFile(music / "a.mp3");
-    for (int i = 0; i < 300; ++i)
+    constexpr int kFolders = 2000;
+    for (int i = 0; i < kFolders; ++i)
         writeFile(dir / "lists" / std::to_string(i) / "~old.m3u8", kHeader);
     settings.destType = static_cast<int>(DestinationType::CustomFolder);
     settings.custDest = (dir / "lists").string();
@@ -289,10 +292,10 @@ TEST_F(RunControlTest, AStopWhileTheCustomFolderIsCleanedReportsExactlyWhatIsGon
     StopAtFirstDeletion recorder(dir.path().string());
     EXPECT_EQ(run(recorder, false, recorder.stop.get_token()), JobStatus::Stopped);
     int kept = 0;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < kFolders; ++i)
         kept += fs::exists(dir / "lists" / std::to_string(i) / "~old.m3u8");
     EXPECT_GE(stats.playlistsDeleted, 1);
-    EXPECT_EQ(stats.playlistsDeleted, 300 - kept);
+    EXPECT_EQ(stats.playlistsDeleted, kFolders - kept);
     EXPECT_GT(kept, 0);
     for (const std::string& action : recorder.actions()) {
         if (action.starts_with("deleted ")) {

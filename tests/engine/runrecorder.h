@@ -53,6 +53,11 @@ public:
     {
         calls.push_back("not read " + shown(path) + ": " + reason);
     }
+    void folderExcluded(const std::string& path, Exclusion cause, const std::string& rule) override
+    {
+        calls.push_back("excluded " + shown(path) +
+                        (cause == Exclusion::Pattern ? " by " : " marked by ") + rule);
+    }
     void conversionIssue(const ConversionIssue& entry) override { calls.push_back("issue " + entry); }
 
     // The actions alone, without phases.

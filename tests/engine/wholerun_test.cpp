@@ -69,6 +69,16 @@ void makeTree(const fs::path& root)
     writeFile(root / "outside/Live/o.mp3");
     fs::create_directory_symlink(root / "outside/Live", music / "Pop/Out");
     fs::create_symlink("loop", music / "Artist 4/loop");
+    // What the exclusions leave out: folders by their names, one through a link, one marked;
+    // and folders whose natural order is not their listing order, one reached by a link from
+    // the other (own path first in natural order only).
+    writeFile(music / "Audiobooks/Book 1/b.mp3");
+    writeFile(music / "_incoming/i.mp3");
+    fs::create_directory_symlink("../Audiobooks", music / "Zed/Books");
+    writeFile(music / "Artist 6/CD3/.nomedia");
+    writeFile(music / "Disc 9/Live/d.mp3");
+    writeFile(music / "Disc 10/e.mp3");
+    fs::create_directory_symlink("../Disc 9/Live", music / "Disc 10/Live");
     // The custom folder's earlier playlists, in it and below it.
     writeFile(root / "lists/~CD4.m3u", kHeader);
     writeFile(root / "lists/old/~x.m3u", kHeader);
@@ -94,10 +104,12 @@ struct Scenario {
     int destType;
     bool recurse;
     bool delPrev;
+    bool options = false; // natural order, exclusions, "#EXTINF:" lines
     friend std::ostream& operator<<(std::ostream& os, const Scenario& s)
     {
         return os << "destType " << s.destType << (s.recurse ? ", subfolders" : "")
-                  << (s.delPrev ? ", delete previous" : "");
+                  << (s.delPrev ? ", delete previous" : "")
+                  << (s.options ? ", natural order, exclusions, #EXTINF" : "");
     }
 };
 
@@ -143,6 +155,11 @@ protected:
         settings.destType = GetParam().destType;
         settings.recurse = GetParam().recurse;
         settings.delPrev = GetParam().delPrev;
+        if (GetParam().options) {
+            settings.naturalOrder = true;
+            settings.excludes = {"audio*", "_*"};
+            settings.extInf = true;
+        }
     }
 
     Outcome run(unsigned threads, bool dryRun = false)
@@ -216,6 +233,11 @@ protected:
                       one[1].stats.playlistsCreated);
             EXPECT_EQ(kept.playlistsDeleted, kept.playlistsCreated);
         }
+        const auto excluded = std::count_if(one.front().calls.begin(), one.front().calls.end(),
+                                            [](const std::string& call) {
+                                                return call.starts_with("excluded ");
+                                            });
+        EXPECT_EQ(excluded, settings.excludes.empty() ? 1 : 4); // the marked folder always
     }
 
     test::TempDir dir;
@@ -231,7 +253,9 @@ TEST_P(WholeRun, SixteenThreadsDoWhatOneDoes)
 INSTANTIATE_TEST_SUITE_P(Scenarios, WholeRun, testing::Values(
     Scenario{0, false, false}, Scenario{0, false, true}, Scenario{0, true, false}, Scenario{0, true, true},
     Scenario{1, false, false}, Scenario{1, false, true}, Scenario{1, true, false}, Scenario{1, true, true},
-    Scenario{2, false, false}, Scenario{2, false, true}, Scenario{2, true, false}, Scenario{2, true, true}));
+    Scenario{2, false, false}, Scenario{2, false, true}, Scenario{2, true, false}, Scenario{2, true, true},
+    Scenario{0, false, true, true}, Scenario{0, true, false, true}, Scenario{1, false, false, true},
+    Scenario{1, true, true, true}, Scenario{2, false, false, true}, Scenario{2, true, true, true}));
 
 // A stop while several threads write: the playlists that were being linked complete, nothing
 // else is started, and what the observer heard is what is on disk.

@@ -24,16 +24,18 @@ using test::makeMediaFile;
 // itself, so TagLib goes on to its own readers.
 class OpenCounter : public TagLib::FileRef::FileTypeResolver {
 public:
-    TagLib::File* createFile(TagLib::FileName file, bool, TagLib::AudioProperties::ReadStyle) const
-        override
+    TagLib::File* createFile(TagLib::FileName file, bool properties,
+                             TagLib::AudioProperties::ReadStyle) const override
     {
         const std::lock_guard lock(mutex); // runs read tags on several threads
         ++opens[file];
+        withProperties[file] = properties;
         return nullptr;
     }
 
     mutable std::mutex mutex;
     mutable std::map<std::string, int> opens;
+    mutable std::map<std::string, bool> withProperties; // the audio properties were asked for
 };
 
 // TagLib keeps its resolvers for the life of the process.
@@ -102,6 +104,49 @@ TEST(OrderingRun, ReadsEachFileOncePerRunWithBothCriteriaOnTags)
                                         "rock/z.ogg", "rock/same.mp3"}));
     EXPECT_EQ(entriesOf(music / "rock" / "rock.m3u8"),
               (std::vector<std::string>{"untagged.flac", "z.ogg", "same.mp3"}));
+}
+
+// With "#EXTINF:" lines, the one read of a file serves its ordering and its line: its tag and its
+// length come from one open, on the thread that reads its folder.
+TEST(OrderingRun, ExtendedEntriesReadEachFileOnceForItsOrderAndItsLine)
+{
+    test::TempDir dir;
+    const fs::path music = dir / "music";
+    makeMediaFile(music / "b.mp3", TagInfo{"Beta", "Band", "", "", "", 0, 0}, "long");
+    makeMediaFile(music / "a.flac", TagInfo{"Alpha", "", "", "", "", 0, 0});
+    makeMediaFile(music / "live" / "c.ogg", TagInfo{"Gamma", "Band", "", "", "", 0, 0});
+
+    JobSettings settings;
+    settings.srcDir = music.string();
+    settings.exts = {".mp3", ".flac", ".ogg"};
+    settings.prefix = "~";
+    settings.recurse = true;
+    settings.extInf = true;
+    settings.threads = 4;
+    for (const int order : {static_cast<int>(SortKey::TagTitle), static_cast<int>(SortKey::FileSize)}) {
+        SCOPED_TRACE(order);
+        settings.sort1 = order;
+        OpenCounter& counter = openCounter();
+        counter.opens.clear();
+        counter.withProperties.clear();
+        JobStats stats;
+        std::vector<ConversionIssue> issues;
+        ASSERT_EQ(runJob(settings, stats, issues), JobStatus::Ok);
+        ASSERT_EQ(counter.opens.size(), 3u);
+        for (const auto& [file, opens] : counter.opens) {
+            EXPECT_EQ(opens, 1) << file;
+            EXPECT_TRUE(counter.withProperties[file]) << file;
+        }
+        fs::remove(music / "~music.m3u8");
+        fs::remove(music / "~live.m3u8");
+    }
+    settings.sort1 = static_cast<int>(SortKey::TagTitle);
+    JobStats stats;
+    std::vector<ConversionIssue> issues;
+    ASSERT_EQ(runJob(settings, stats, issues), JobStatus::Ok);
+    EXPECT_EQ(test::readFile(music / "~music.m3u8"),
+              "#EXTM3U\r\n#GENERATOR:Zelvoni\r\n#EXTINF:0,Alpha\r\na.flac\r\n"
+              "#EXTINF:2,Band - Beta\r\nb.mp3\r\n#EXTINF:0,Band - Gamma\r\nlive/c.ogg\r\n");
 }
 
 // Every file below `folder`, by its path below it, with its content.

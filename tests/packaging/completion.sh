@@ -23,6 +23,8 @@ cases=(
   "zelvoni-cli --custom-folder |Mixes Music"
   "zelvoni-cli --no-recurse M|Mixes Music"
   "zelvoni-cli --dry|--dry-run"
+  "zelvoni-cli --entries |relative absolute root:"
+  "zelvoni-cli --no-ex|--no-exclude --no-extinf"
 )
 
 offered_bash() {

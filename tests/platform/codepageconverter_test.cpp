@@ -27,6 +27,34 @@ TEST_P(Conversion, GivesTheBytesAndResult)
     std::string out = "left over";
     EXPECT_EQ(platform::CodePageConverter(c.codePage).convert(c.text, out), c.result);
     EXPECT_EQ(out, c.bytes);
+    // What converted exactly reads back as the text it came from.
+    if (c.result == platform::ConversionResult::Exact) {
+        EXPECT_EQ(platform::CodePageConverter(c.codePage).toUtf8(out), c.text);
+    }
+}
+
+// Every byte of the single-byte code pages reads back as its character, and that character
+// converts to the byte again; what ASCII lacks reads as U+FFFD.
+TEST(Conversion, EveryByteReadsBackAsItsCharacter)
+{
+    for (const int page : {platform::CodePageConverter::Latin1, platform::CodePageConverter::Ansi,
+                           platform::CodePageConverter::Ascii})
+        for (int byte = 1; byte < 256; ++byte) {
+            const platform::CodePageConverter converter(page);
+            const std::string text = converter.toUtf8(std::string(1, static_cast<char>(byte)));
+            std::string back;
+            if (page == platform::CodePageConverter::Ascii && byte >= 0x80) {
+                EXPECT_EQ(text, "\xEF\xBF\xBD") << byte;
+                continue;
+            }
+            EXPECT_EQ(converter.convert(text, back), platform::ConversionResult::Exact)
+                << page << " " << byte;
+            EXPECT_EQ(back, std::string(1, static_cast<char>(byte))) << page << " " << byte;
+        }
+    EXPECT_EQ(platform::CodePageConverter(platform::CodePageConverter::Ansi).toUtf8("\x80\x9F"),
+              "\xE2\x82\xAC\xC5\xB8");
+    EXPECT_EQ(platform::CodePageConverter(platform::CodePageConverter::Utf8).toUtf8("Bj\xF6rk"),
+              "Bj\xF6rk");
 }
 
 constexpr int kAnsi = platform::CodePageConverter::Ansi;

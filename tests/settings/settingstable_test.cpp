@@ -36,6 +36,11 @@ std::string savedFile(const Settings& s)
            "sort2=" + std::to_string(s.sort2) + "\n"
            "sortRev1=" + flag(s.sortRev1) + "\n"
            "sortRev2=" + flag(s.sortRev2) + "\n"
+           "extInf=" + flag(s.extInf) + "\n"
+           "entryPaths=" + std::to_string(s.entryPaths) + "\n"
+           "pathRoot=" + s.pathRoot + "\n"
+           "excludes=" + s.excludes + "\n"
+           "naturalOrder=" + flag(s.naturalOrder) + "\n"
            "keepUnchanged=" + flag(s.keepUnchanged) + "\n";
 }
 
@@ -57,6 +62,11 @@ Settings sample()
     s.sortRev1 = false;
     s.sort2 = 5;
     s.sortRev2 = true;
+    s.extInf = true;
+    s.entryPaths = 2;
+    s.pathRoot = "E:\\Music";
+    s.excludes = "Audiobooks _* Audio\\ Books";
+    s.naturalOrder = true;
     return s;
 }
 
@@ -79,6 +89,12 @@ TEST(SettingsTable, MissingFileGivesEveryDefault)
     EXPECT_FALSE(s.sortRev1);
     EXPECT_EQ(s.sort2, 0);
     EXPECT_FALSE(s.sortRev2);
+    // The settings added later give the playlists of before.
+    EXPECT_FALSE(s.extInf);
+    EXPECT_EQ(s.entryPaths, 0);
+    EXPECT_EQ(s.pathRoot, "");
+    EXPECT_EQ(s.excludes, "");
+    EXPECT_FALSE(s.naturalOrder);
     EXPECT_FALSE(boost::filesystem::exists(dir / "Zelvoni.ini"));
 }
 
@@ -105,6 +121,10 @@ TEST(SettingsTable, StoredValuesOutOfRangeBecomeTheirFallback)
         {"recurse=5", [](const Settings& s) { return int(s.recurse); }, 1},
         {"delPrev=-1", [](const Settings& s) { return int(s.delPrev); }, 1},
         {"sortRev2=0", [](const Settings& s) { return int(s.sortRev2); }, 0},
+        {"entryPaths=3", [](const Settings& s) { return s.entryPaths; }, 0},
+        {"entryPaths=-1", [](const Settings& s) { return s.entryPaths; }, 0},
+        {"entryPaths=2", [](const Settings& s) { return s.entryPaths; }, 2},
+        {"extInf=2", [](const Settings& s) { return int(s.extInf); }, 1},
     };
     TempDir dir;
     const std::string ini = (dir / "Zelvoni.ini").string();
@@ -166,6 +186,11 @@ TEST(SettingsTable, OddStoredValuesAreWrittenBackNormalised)
                              "nameSep=\" - \"\n"
                              "sort2=0\n"
                              "sortRev1=0\n"
+                             "extInf=0\n"
+                             "entryPaths=0\n"
+                             "pathRoot=\n"
+                             "excludes=\n"
+                             "naturalOrder=0\n"
                              "keepUnchanged=0\n"
                              "[other]\nx=1\n");
 }
@@ -197,6 +222,8 @@ TEST(SettingsTable, CheckFindsValuesOutOfRangeAndKeysOutsideTheSection)
         std::vector<std::string> problems;
     } cases[] = {
         {"[]\nplFormat=99\n", {"plFormat=99 is out of range 0\u20134; using 3"}},
+        {"[]\nentryPaths=7\nnaturalOrder=yes\n",
+         {"entryPaths=7 is out of range 0\u20132; using 0", "naturalOrder=yes is not a number; using 0"}},
         {"[]\nsort1=12\ndestType=-1\n",
          {"destType=-1 is out of range 0\u20132; using 0",
           "sort1=12 is out of range 0\u201311; using 1"}},
@@ -243,6 +270,11 @@ TEST(SettingsTable, JobSettingsCarryEveryValue)
     EXPECT_FALSE(j.sortRev1);
     EXPECT_EQ(j.sort2, 5);
     EXPECT_TRUE(j.sortRev2);
+    EXPECT_TRUE(j.extInf);
+    EXPECT_EQ(j.entryPaths, 2);
+    EXPECT_EQ(j.pathRoot, "E:\\Music");
+    EXPECT_EQ(j.excludes, (std::vector<std::string>{"Audiobooks", "_*", "Audio\\ Books"}));
+    EXPECT_TRUE(j.naturalOrder);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ui/aboutdialog.h"
 #include "ui/commandline.h"
 #include "ui/maindialog.h"
+#include "ui/moreoptionsdialog.h"
 #include "ui/previewdialog.h"
 #include "ui/runtask.h"
 
@@ -70,6 +71,7 @@ class DesktopTest : public test::DialogHarness {
         run.actions = {{PlaylistAction::Kind::Write, "/m/~m.m3u8", 3, ""}};
         run.foldersNotRead = {{"/m/private", "Permission denied"}};
         all.push_back(std::make_unique<PreviewDialog>(run, owner));
+        all.push_back(std::make_unique<MoreOptionsDialog>(Settings{}, owner));
         return all;
     }
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -57,8 +58,9 @@ bool sameSettings(const JobSettings& a, const JobSettings& b)
 {
     auto fields = [](const JobSettings& s) {
         return std::tie(s.srcDir, s.destType, s.custDest, s.prefix, s.exts, s.recurse, s.delPrev,
-                        s.keepUnchanged, s.plFormat, s.nameFormat, s.nameSep, s.sort1, s.sort2, s.sortRev1,
-                        s.sortRev2, s.threads);
+                        s.keepUnchanged, s.plFormat, s.nameFormat, s.nameSep, s.sort1, s.sort2,
+                        s.sortRev1, s.sortRev2, s.threads, s.extInf, s.entryPaths, s.pathRoot,
+                        s.excludes, s.naturalOrder);
     };
     return fields(a) == fields(b);
 }
@@ -291,6 +293,48 @@ TEST_F(EngineRunTest, PreviewAndRunKeepWhatDidNotChange)
     EXPECT_EQ(messages[0].text, "Files found: 3\nPlaylists created: 1\nOld playlists deleted: 1\n"
                                 "Playlists unchanged: 1");
     EXPECT_EQ(fs::last_write_time(keptPath), keptTime - 100);
+}
+
+// The settings of More options show in the preview: the first entries of the selected playlist
+// as the file would hold them, read back from its encoding, and the folders left out.
+TEST_F(EngineRunTest, PreviewShowsTheFirstEntriesOfTheSelectedPlaylistAndTheFoldersLeftOut)
+{
+    test::writeFile(music / "Caf\xC3\xA9" / "1 \xC5\x81\xC3\xB3" "d\xC5\xBA.mp3");
+    test::writeFile(music / "Caf\xC3\xA9" / "2 \xE2\x82\xAC.mp3");
+    test::writeFile(music / "Audiobooks" / "3.mp3");
+    test::writeFile(music / "Rock" / "4.mp3");
+    Settings settings = dialog.settings();
+    settings.plFormat = static_cast<int>(PlaylistFormat::M3uAcp);
+    settings.extInf = true;
+    settings.entryPaths = static_cast<int>(EntryPaths::UnderRoot);
+    settings.pathRoot = "E:\\Music";
+    settings.excludes = "audio*";
+    dialog.setSettings(settings);
+
+    std::vector<QString> entries;
+    QString details;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        auto* table = preview->findChild<QTableView*>("actionsView");
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            table->selectRow(row);
+            entries.push_back(preview->findChild<QPlainTextEdit*>("entriesView")->toPlainText());
+        }
+        details = preview->findChild<QPlainTextEdit*>("detailsView")->toPlainText();
+        preview->reject();
+    });
+    timer.start(1);
+    click("previewButton");
+    // Windows-1252 holds the euro sign but not the Polish letters.
+    EXPECT_EQ(entries, (std::vector<QString>{
+                           "#EXTINF:-1,1 ?\u00F3d?\nE:\\Music\\Caf\u00E9\\1 ?\u00F3d?.mp3\n"
+                           "#EXTINF:-1,2 \u20AC\nE:\\Music\\Caf\u00E9\\2 \u20AC.mp3",
+                           "#EXTINF:-1,4\nE:\\Music\\Rock\\4.mp3"}));
+    EXPECT_EQ(details, "Folders left out:\n" + QString::fromStdString((music / "Audiobooks").string()) +
+                           ": its name matches \u201Caudio*\u201D");
 }
 
 TEST_F(EngineRunTest, CancelStopsTheRunWithNothingWritten)

@@ -168,6 +168,7 @@ TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
         {"aboutButton", "About"},
         {"closeButton", "Close"},
         {"previewButton", "Preview…"},
+        {"moreOptionsButton", "More options…"},
     };
     for (const auto& [name, text] : texts)
         EXPECT_EQ(dialog.findChild<QAbstractButton*>(name)->text().remove('&'), text) << name;
@@ -187,7 +188,8 @@ TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
          {"saveToCombo", "formatCombo", "customFolderEdit", "browseCustomButton", "nameCombo",
           "prefixEdit", "separatorEdit", "order1Combo", "reverse1Check", "order2Combo",
           "reverse2Check"}},
-        {"Options", {"subfoldersCheck", "deletePreviousCheck", "keepUnchangedCheck"}},
+        {"Options",
+         {"subfoldersCheck", "deletePreviousCheck", "moreOptionsButton", "keepUnchangedCheck"}},
     };
     for (const auto& [title, members] : groups) {
         QGroupBox* group = nullptr;
@@ -206,8 +208,8 @@ TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
                                   "separatorEdit",      "order1Combo",        "reverse1Check",
                                   "order2Combo",        "reverse2Check",      "subfoldersCheck",
                                   "createButton",       "previewButton",      "deletePreviousCheck",
-                                  "keepUnchangedCheck", "helpButton",         "aboutButton",
-                                  "closeButton"};
+                                  "moreOptionsButton",  "keepUnchangedCheck", "helpButton",
+                                  "aboutButton",        "closeButton"};
     QStringList chain;
     QWidget* first = edit(dialog, "sourceFolderEdit");
     QWidget* w = first;

@@ -407,7 +407,102 @@ Das Programm beginnt mit den Standardeinstellungen.</translation>
     </message>
     <message>
         <source>Leave unchan&amp;ged playlists as they are</source>
-        <translation>Unveränderte Wiedergabelisten so lassen, &amp;wie sie sind</translation>
+        <translation>Unveränderte Wieder&amp;gabelisten so lassen, wie sie sind</translation>
+    </message>
+    <message>
+        <source>Extended entries, entry paths for other devices, folders to leave out, natural order</source>
+        <translation>Erweiterte Einträge, Pfade für andere Geräte, auszulassende Ordner, natürliche Reihenfolge</translation>
+    </message>
+    <message>
+        <source>&amp;More options…</source>
+        <translation>&amp;Weitere Optionen…</translation>
+    </message>
+    <message>
+        <source>Enter it under “More options…”.</source>
+        <translation>Geben Sie ihn unter „Weitere Optionen…“ ein.</translation>
+    </message>
+</context>
+<context>
+    <name>zelvoni::MoreOptionsDialog</name>
+    <message>
+        <source>More options</source>
+        <translation>Weitere Optionen</translation>
+    </message>
+    <message>
+        <source>Entries</source>
+        <translation>Einträge</translation>
+    </message>
+    <message>
+        <source>Before each entry, a line with the length, the artist and the title from the file’s tags, which players show instead of the file name. Each file’s tags are read once.</source>
+        <translation>Vor jedem Eintrag eine Zeile mit Dauer, Interpret und Titel aus den Tags der Datei, die Wiedergabeprogramme statt des Dateinamens anzeigen. Die Tags jeder Datei werden einmal gelesen.</translation>
+    </message>
+    <message>
+        <source>&amp;Extended entries (#EXTINF: length, artist, title)</source>
+        <translation>&amp;Erweiterte Einträge (#EXTINF: Dauer, Interpret, Titel)</translation>
+    </message>
+    <message>
+        <source>Entry &amp;paths</source>
+        <translation>&amp;Pfade der Einträge</translation>
+    </message>
+    <message>
+        <source>How each entry names its file: relative to the playlist, by its absolute path, or by that path under the root where another device sees the music folder.</source>
+        <translation>Wie jeder Eintrag seine Datei nennt: relativ zur Wiedergabeliste, mit ihrem absoluten Pfad oder mit diesem Pfad unter dem Ordner, in dem ein anderes Gerät den Musikordner sieht.</translation>
+    </message>
+    <message>
+        <source>&amp;Root on the other device</source>
+        <translation>&amp;Musikordner auf dem anderen Gerät</translation>
+    </message>
+    <message>
+        <source>The path under which the phone, car stereo or other machine sees the music folder, such as /storage/sdcard1/Music, /mnt/nas/music or E:\Music. A Windows path puts “\” between the names.</source>
+        <translation>Der Pfad, unter dem das Telefon, das Autoradio oder der andere Rechner den Musikordner sieht, etwa /storage/sdcard1/Music, /mnt/nas/music oder E:\Music. Ein Windows-Pfad setzt „\“ zwischen die Namen.</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>E&amp;xclude folders</source>
+        <translation>Ordner aus&amp;schließen</translation>
+    </message>
+    <message>
+        <source>Folders whose name matches one of these patterns, separated by spaces, are not scanned, nor anything below them. “*” stands for any text and “?” for one character; letter case does not matter; a “\” before a space keeps it in the pattern. Folders that hold a file named .nomedia or .zelvoni-ignore are never scanned.</source>
+        <translation>Ordner, deren Name zu einem dieser durch Leerzeichen getrennten Muster passt, werden nicht durchsucht, ebenso nichts darunter. „*“ steht für beliebigen Text, „?“ für ein Zeichen; Groß- und Kleinschreibung zählt nicht; ein „\“ vor einem Leerzeichen behält es im Muster. Ordner mit einer Datei namens .nomedia oder .zelvoni-ignore werden nie durchsucht.</translation>
+    </message>
+    <message>
+        <source>Names compare runs of digits by their value, letter case ignored: in the order of the folders and in “File: name”.</source>
+        <translation>Namen vergleichen Ziffernfolgen nach ihrem Wert, ohne Groß- und Kleinschreibung: in der Reihenfolge der Ordner und bei „Datei: Name“.</translation>
+    </message>
+    <message>
+        <source>&amp;Natural order of names (Track 9 before Track 10)</source>
+        <translation>&amp;Natürliche Reihenfolge der Namen (Track 9 vor Track 10)</translation>
+    </message>
+    <message>
+        <source>Relative (absolute in a custom folder)</source>
+        <translation>Relativ (absolut in einem eigenen Ordner)</translation>
+    </message>
+    <message>
+        <source>Absolute</source>
+        <translation>Absolut</translation>
+    </message>
+    <message>
+        <source>Under another root</source>
+        <translation>Unter einem anderen Ordner</translation>
+    </message>
+    <message>
+        <source>Folders are left out by their names, which hold no “/”: %1</source>
+        <translation>Ordner werden nach ihrem Namen ausgelassen, und der enthält kein „/“: %1</translation>
+    </message>
+    <message>
+        <source>Entries under another root need the root under which the other device sees the music folder, such as /storage/sdcard1/Music.</source>
+        <translation>Einträge unter einem anderen Ordner brauchen den Ordner, unter dem das andere Gerät den Musikordner sieht, etwa /storage/sdcard1/Music.</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -478,6 +573,30 @@ Das Programm beginnt mit den Standardeinstellungen.</translation>
     <message>
         <source>C&amp;lose</source>
         <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>&amp;First entries of the selected playlist</source>
+        <translation>&amp;Erste Einträge der gewählten Wiedergabeliste</translation>
+    </message>
+    <message>
+        <source>Select a playlist that is written to see its first entries.</source>
+        <translation>Wählen Sie eine Wiedergabeliste, die geschrieben wird, um ihre ersten Einträge zu sehen.</translation>
+    </message>
+    <message>
+        <source>Folders left out: %1</source>
+        <translation>Ausgelassene Ordner: %1</translation>
+    </message>
+    <message>
+        <source>Folders left out:</source>
+        <translation>Ausgelassene Ordner:</translation>
+    </message>
+    <message>
+        <source>%1: its name matches “%2”</source>
+        <translation>%1: Name passt zu „%2“</translation>
+    </message>
+    <message>
+        <source>%1: it holds %2</source>
+        <translation>%1: enthält %2</translation>
     </message>
 </context>
 <context>

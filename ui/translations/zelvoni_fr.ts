@@ -409,6 +409,101 @@ Le programme démarre avec les réglages par défaut.</translation>
         <source>Leave unchan&amp;ged playlists as they are</source>
         <translation>Laisser telles &amp;quelles les listes inchangées</translation>
     </message>
+    <message>
+        <source>Extended entries, entry paths for other devices, folders to leave out, natural order</source>
+        <translation>Entrées étendues, chemins pour d’autres appareils, dossiers à laisser de côté, ordre naturel</translation>
+    </message>
+    <message>
+        <source>&amp;More options…</source>
+        <translation>Options avanc&amp;ées…</translation>
+    </message>
+    <message>
+        <source>Enter it under “More options…”.</source>
+        <translation>Indiquez-la dans « Options avancées… ».</translation>
+    </message>
+</context>
+<context>
+    <name>zelvoni::MoreOptionsDialog</name>
+    <message>
+        <source>More options</source>
+        <translation>Options avancées</translation>
+    </message>
+    <message>
+        <source>Entries</source>
+        <translation>Entrées</translation>
+    </message>
+    <message>
+        <source>Before each entry, a line with the length, the artist and the title from the file’s tags, which players show instead of the file name. Each file’s tags are read once.</source>
+        <translation>Avant chaque entrée, une ligne avec la durée, l’artiste et le titre tirés des balises du fichier, que les lecteurs affichent à la place du nom du fichier. Les balises de chaque fichier sont lues une seule fois.</translation>
+    </message>
+    <message>
+        <source>&amp;Extended entries (#EXTINF: length, artist, title)</source>
+        <translation>&amp;Entrées étendues (#EXTINF : durée, artiste, titre)</translation>
+    </message>
+    <message>
+        <source>Entry &amp;paths</source>
+        <translation>&amp;Chemins des entrées</translation>
+    </message>
+    <message>
+        <source>How each entry names its file: relative to the playlist, by its absolute path, or by that path under the root where another device sees the music folder.</source>
+        <translation>Comment chaque entrée désigne son fichier : relativement à la liste, par son chemin absolu, ou par ce chemin sous la racine où un autre appareil voit le dossier de musique.</translation>
+    </message>
+    <message>
+        <source>&amp;Root on the other device</source>
+        <translation>&amp;Racine sur l’autre appareil</translation>
+    </message>
+    <message>
+        <source>The path under which the phone, car stereo or other machine sees the music folder, such as /storage/sdcard1/Music, /mnt/nas/music or E:\Music. A Windows path puts “\” between the names.</source>
+        <translation>Le chemin sous lequel le téléphone, l’autoradio ou l’autre machine voit le dossier de musique, par exemple /storage/sdcard1/Music, /mnt/nas/music ou E:\Music. Un chemin Windows met « \ » entre les noms.</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Dossiers</translation>
+    </message>
+    <message>
+        <source>E&amp;xclude folders</source>
+        <translation>E&amp;xclure des dossiers</translation>
+    </message>
+    <message>
+        <source>Folders whose name matches one of these patterns, separated by spaces, are not scanned, nor anything below them. “*” stands for any text and “?” for one character; letter case does not matter; a “\” before a space keeps it in the pattern. Folders that hold a file named .nomedia or .zelvoni-ignore are never scanned.</source>
+        <translation>Les dossiers dont le nom correspond à l’un de ces motifs, séparés par des espaces, ne sont pas parcourus, ni rien de ce qu’ils contiennent. « * » remplace n’importe quel texte et « ? » un caractère ; la casse ne compte pas ; un « \ » devant une espace la garde dans le motif. Les dossiers qui contiennent un fichier nommé .nomedia ou .zelvoni-ignore ne sont jamais parcourus.</translation>
+    </message>
+    <message>
+        <source>Names compare runs of digits by their value, letter case ignored: in the order of the folders and in “File: name”.</source>
+        <translation>Les noms comparent les suites de chiffres selon leur valeur, sans tenir compte de la casse : dans l’ordre des dossiers et pour « Fichier : nom ».</translation>
+    </message>
+    <message>
+        <source>&amp;Natural order of names (Track 9 before Track 10)</source>
+        <translation>Ordre &amp;naturel des noms (Piste 9 avant Piste 10)</translation>
+    </message>
+    <message>
+        <source>Relative (absolute in a custom folder)</source>
+        <translation>Relatifs (absolus dans un dossier personnalisé)</translation>
+    </message>
+    <message>
+        <source>Absolute</source>
+        <translation>Absolus</translation>
+    </message>
+    <message>
+        <source>Under another root</source>
+        <translation>Sous une autre racine</translation>
+    </message>
+    <message>
+        <source>Folders are left out by their names, which hold no “/”: %1</source>
+        <translation>Les dossiers sont laissés de côté d’après leur nom, qui ne contient pas de « / » : %1</translation>
+    </message>
+    <message>
+        <source>Entries under another root need the root under which the other device sees the music folder, such as /storage/sdcard1/Music.</source>
+        <translation>Les entrées sous une autre racine ont besoin de la racine sous laquelle l’autre appareil voit le dossier de musique, par exemple /storage/sdcard1/Music.</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Annuler</translation>
+    </message>
 </context>
 <context>
     <name>zelvoni::PlaylistActionModel</name>
@@ -478,6 +573,30 @@ Le programme démarre avec les réglages par défaut.</translation>
     <message>
         <source>C&amp;lose</source>
         <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>&amp;First entries of the selected playlist</source>
+        <translation>&amp;Premières entrées de la liste choisie</translation>
+    </message>
+    <message>
+        <source>Select a playlist that is written to see its first entries.</source>
+        <translation>Choisissez une liste qui est écrite pour voir ses premières entrées.</translation>
+    </message>
+    <message>
+        <source>Folders left out: %1</source>
+        <translation>Dossiers laissés de côté : %1</translation>
+    </message>
+    <message>
+        <source>Folders left out:</source>
+        <translation>Dossiers laissés de côté :</translation>
+    </message>
+    <message>
+        <source>%1: its name matches “%2”</source>
+        <translation>%1 : son nom correspond à « %2 »</translation>
+    </message>
+    <message>
+        <source>%1: it holds %2</source>
+        <translation>%1 : contient %2</translation>
     </message>
 </context>
 <context>
