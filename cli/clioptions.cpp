@@ -127,7 +127,14 @@ po::options_description runOptions()
          "a line for every playlist deleted or written, and every warning, not just the first 10")
         ("quiet,q", "nothing on standard output (warnings and errors still go to standard error)")
         ("jobs,j", po::value<std::string>()->value_name("N"),
-         "read folders and tags with N threads and write playlists with N-1 more; 0, the default, reads with one per processor core and writes with at most 7 (on network and FUSE file systems at least 32 and 16)");
+         "read folders and tags with N threads and write playlists with N-1 more; 0, the default, reads with one per processor core and writes with at most 7 (on network and FUSE file systems at least 32 and 16)")
+        ("watch",
+         ("run, then watch the collection and run again whenever it changed; every run of a "
+          "watch deletes earlier playlists and leaves unchanged ones as they are, whatever the "
+          "settings say (see below)"))
+        ("settle", po::value<std::string>()->value_name("SECONDS"),
+         ("with --watch, run once the collection has not changed for SECONDS (default 5; "
+          "a decimal number from 0.1 to 3600)"));
     // clang-format on
     return options;
 }
@@ -152,6 +159,10 @@ po::options_description settingOptions()
         ("no-recurse", "each folder's playlist lists only its own files")
         ("delete-previous", "first delete the playlists that earlier runs wrote")
         ("keep-previous", "leave the playlists of earlier runs alone")
+        ("keep-unchanged",
+         ("with --delete-previous, leave an earlier playlist that holds exactly what the run "
+          "would write under its name as it is: not deleted, not written, its date unchanged"))
+        ("rewrite-all", "with --delete-previous, delete and write every playlist anew")
         ("format", po::value<std::string>()->value_name("FORMAT"),
          ("encoding of the playlists: latin1, acp (Windows-1252), ascii (all .m3u), "
           "utf8, utf8-bom (.m3u8)"))
@@ -218,6 +229,20 @@ po::options_description visibleOptions()
     po::options_description options;
     options.add(runOptions()).add(settingOptions()).add(otherOptions());
     return options;
+}
+
+// The settling time of --settle: a decimal number of seconds from kMinSettle to kMaxSettle.
+double parseSettle(const std::string& text)
+{
+    const bool number = !text.empty() && text.size() <= 12 &&
+                        text.find_first_not_of("0123456789.") == std::string::npos &&
+                        std::count(text.begin(), text.end(), '.') <= 1 && text != ".";
+    if (number) {
+        const double value = std::stod(text);
+        if (value >= kMinSettle && value <= kMaxSettle)
+            return value;
+    }
+    throw UsageError("invalid SECONDS '" + text + "' for --settle (expected a number from 0.1 to 3600)");
 }
 
 // The thread count of --jobs: a decimal number from 0 to kMaxJobs, nothing else.
@@ -391,8 +416,8 @@ CliOptions parseCommandLine(int argc, const char* const argv[])
     options.writeSettings = text(vm, "write-settings");
     // Printing or saving the settings runs nothing: the options of a run have no place there.
     for (const char* instead : {"show-settings", "write-settings"})
-        for (const char* runOption :
-             {"dry-run", "verbose", "quiet", "jobs", "error-log", "json", "show-settings"})
+        for (const char* runOption : {"dry-run", "verbose", "quiet", "jobs", "error-log", "json",
+                                      "show-settings", "watch"})
             if (std::string(instead) != runOption)
                 refuseBoth(vm, instead, runOption);
 
@@ -411,6 +436,19 @@ CliOptions parseCommandLine(int argc, const char* const argv[])
     options.exts = text(vm, "extensions");
     options.recurse = flag(vm, "recurse", "no-recurse");
     options.delPrev = flag(vm, "delete-previous", "keep-previous");
+    options.keepUnchanged = flag(vm, "keep-unchanged", "rewrite-all");
+    options.watch = vm.count("watch") > 0;
+    if (auto settle = text(vm, "settle")) {
+        if (!options.watch)
+            throw UsageError("--settle is for --watch only");
+        options.settle = parseSettle(*settle);
+    }
+    if (options.watch) {
+        // A watch runs again and again: it must clear what it wrote before, and must not
+        // rewrite what did not change.
+        for (const char* contrary : {"keep-previous", "rewrite-all", "dry-run"})
+            refuseBoth(vm, "watch", contrary);
+    }
     if (auto format = text(vm, "format"))
         options.plFormat = choose(kFormat, "format", *format, "FORMAT");
     if (auto form = text(vm, "name"))
@@ -494,6 +532,7 @@ void applyOptions(const CliOptions& o, Settings& s)
     put(s.exts, o.exts);
     put(s.recurse, o.recurse);
     put(s.delPrev, o.delPrev);
+    put(s.keepUnchanged, o.keepUnchanged);
     put(s.plFormat, o.plFormat);
     put(s.nameFormat, o.nameFormat);
     put(s.nameSep, o.nameSep);
@@ -540,6 +579,20 @@ std::string helpText()
            "while writing after the playlist being written. The summary of what was done\n"
            "ends with \"Run stopped before the end\", and the program ends by the signal.\n"
            "A second interrupt ends it at once. No playlist is ever left half-written.\n"
+           "\n"
+           "With --watch the program runs once, then watches every folder the run walked\n"
+           "(through folder links too) and runs again once the changes have rested for\n"
+           "--settle seconds. Media files created, deleted, moved or written and folders\n"
+           "created, deleted or moved count as changes; the run's own playlists never do.\n"
+           "Every run of a watch deletes the playlists of earlier runs and leaves unchanged\n"
+           "ones as they are, whatever the settings say: a watch that kept earlier\n"
+           "playlists would pile up numbered copies. The settings are read once, at the\n"
+           "start; a settings file that changes later is not read again. The summary of\n"
+           "each run (and with --verbose its actions) begins with the time. When the\n"
+           "system's inotify watches do not suffice, the program says how far to raise\n"
+           "fs.inotify.max_user_watches and scans the collection every 12 x SECONDS\n"
+           "instead. An interrupt between runs ends the watch at once; during a run it\n"
+           "stops the run as above.\n"
            "\n"
            "Exit status:\n"
            "  0   playlists written; the summary is on standard output\n"

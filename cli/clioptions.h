@@ -40,6 +40,8 @@ struct CliOptions {
     bool verbose = false;          // -v, --verbose
     bool quiet = false;            // -q, --quiet
     std::optional<unsigned> jobs;  // -j, --jobs N; 0 stands for one thread per core
+    bool watch = false;            // --watch: run, then again whenever the collection changes
+    std::optional<double> settle;  // --settle SECONDS: how long changes must rest before a run
 
     std::optional<std::string> srcDir; // MUSIC_FOLDER
     std::optional<int> destType;
@@ -48,6 +50,7 @@ struct CliOptions {
     std::optional<std::string> exts;
     std::optional<bool> recurse;
     std::optional<bool> delPrev;
+    std::optional<bool> keepUnchanged;
     std::optional<int> plFormat;
     std::optional<int> nameFormat;
     std::optional<std::string> nameSep;
@@ -75,6 +78,11 @@ std::string nearestOption(const std::string& typed);
 
 // The most threads --jobs accepts.
 constexpr unsigned kMaxJobs = 1024;
+
+// The settling time of --watch, in seconds: its default and the range --settle accepts.
+constexpr double kDefaultSettle = 5;
+constexpr double kMinSettle = 0.1;
+constexpr double kMaxSettle = 3600;
 
 // The text of --help: usage, every option with its values, and the exit statuses.
 std::string helpText();

@@ -7,6 +7,7 @@
 #include "cli/runreporter.h"
 #include "cli/settingsfile.h"
 #include "cli/signalstop.h"
+#include "cli/watcher.h"
 #include "engine/errorlog.h"
 #include "engine/job.h"
 #include "settings/inioptionstore.h"
@@ -14,8 +15,11 @@
 #include <boost/filesystem.hpp>
 
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <unistd.h>
@@ -73,6 +77,8 @@ class Program {
 
   private:
     int usageError(const std::string& message);
+    // --watch: a run, then another whenever the collection changed, until a signal ends it.
+    int watchRuns(ReportOptions report);
     int finishRun(RunReporter& reporter, JobStatus status, const JobStats& stats,
                   const std::vector<ConversionIssue>& issues);
     void saveErrorLog(RunReporter& reporter, const std::vector<ConversionIssue>& issues,
@@ -91,6 +97,7 @@ class Program {
 
     OutputChannel out_{STDOUT_FILENO, true};
     OutputChannel err_{STDERR_FILENO, false};
+    std::stop_source stop_; // the run's, or the watch's: a signal or a closed output stops it
     CliOptions options_;
     JobSettings job_;
     std::string settingsPath_;                      // the settings file read, "" for none
@@ -185,6 +192,11 @@ int Program::run(int argc, char* argv[])
                    settingMeaning(*findSetting("destType"), settings) +
                    "); add --save-to custom to save the playlists there\n");
 
+    if (options_.keepUnchanged.value_or(false) && !settings.delPrev && !options_.watch)
+        err_.write("zelvoni-cli: --keep-unchanged is ignored (" +
+                   settingMeaning(*findSetting("delPrev"), settings) +
+                   "); add --delete-previous to leave unchanged playlists as they are\n");
+
     job_ = toJobSettings(settings);
     if (options_.jobs)
         job_.threads = *options_.jobs;
@@ -196,9 +208,11 @@ int Program::run(int argc, char* argv[])
     report.json = options_.json;
     report.progress = err_.isTerminal() && !options_.quiet;
     report.width = 0; // asked of the terminal at every update, so a resized window is followed
+    if (options_.watch)
+        return watchRuns(report);
     RunReporter reporter(out_, err_, report);
 
-    std::stop_source stop;
+    std::stop_source& stop = stop_;
     reporter.onOutputClosed([stop]() mutable { stop.request_stop(); });
     SignalStop signals(stop, [&reporter](int signal) {
         reporter.message(std::string("interrupted by ") + signalName(signal) +
@@ -241,6 +255,112 @@ int Program::run(int argc, char* argv[])
     if (reporter.outputClosed())
         endBySignal(SIGPIPE);
     return exitStatus;
+}
+
+int Program::watchRuns(ReportOptions report)
+{
+    // Every run of a watch clears what the one before it wrote, or numbered copies would pile
+    // up, and leaves what did not change as it is.
+    job_.delPrev = true;
+    job_.keepUnchanged = true;
+    report.timestamps = true;
+    const auto settle = std::chrono::milliseconds(
+        std::llround(options_.settle.value_or(kDefaultSettle) * 1000));
+    CollectionWatcher watcher(job_.exts, settle * 12);
+
+    std::stop_source& stop = stop_;
+    std::mutex reporting;           // guards `running`
+    RunReporter* running = nullptr; // the reporter of the run going on, if any
+    // Between runs a signal ends the watch at once; during a run it stops the run first.
+    SignalStop signals(stop, [&](int signal) {
+        const std::lock_guard lock(reporting);
+        if (running)
+            running->message(std::string("interrupted by ") + signalName(signal) +
+                             "; stopping the run (interrupt again to end at once)");
+    });
+    const auto tell = [&](RunReporter& reporter) {
+        for (const CollectionWatcher::Notice& notice : watcher.takeNotices())
+            reporter.notice(notice.text, JsonLine("warning")
+                                             .text("kind", notice.kind)
+                                             .number("folders", notice.folders)
+                                             .text("message", notice.text));
+    };
+    bool outputClosed = false;
+    for (bool first = true; !stop.stop_requested(); first = false) {
+        RunReporter reporter(out_, err_, report);
+        reporter.onOutputClosed([stop]() mutable { stop.request_stop(); });
+        reporter.onFolderEntered([&watcher](const std::string& path) { watcher.folderEntered(path); });
+        RunControl control;
+        control.observer = &reporter;
+        control.stop = stop.get_token();
+        control.tellFolders = true;
+        {
+            const std::lock_guard lock(reporting);
+            running = &reporter;
+        }
+        JobStats stats;
+        std::vector<ConversionIssue> issues;
+        std::string failure;
+        JobStatus status = JobStatus::Ok;
+        watcher.runStarting();
+        try {
+            status = runJob(job_, stats, issues, control, &failure);
+        } catch (const std::exception& e) {
+            reporter.finish();
+            reporter.error(kExitInternal, std::string("the run stopped: ") + e.what());
+            {
+                const std::lock_guard lock(reporting);
+                running = nullptr;
+            }
+            signals.finish();
+            return kExitInternal;
+        }
+        watcher.runFinished();
+        reporter.finish();
+        if (status != JobStatus::Ok && status != JobStatus::Stopped) {
+            RunOutcome outcome;
+            outcome.status = status;
+            const int exitStatus = exitStatusFor(outcome);
+            reporter.error(exitStatus, refusalText(status, job_, failure));
+            reporter.flushOutput();
+            // What no change of the collection mends ends the watch at its start; later, a
+            // refused run is told and the watch goes on (a folder that went away may come back).
+            const bool hopeless = status != JobStatus::NoMatchingFiles && status != JobStatus::Busy;
+            if (first && hopeless) {
+                {
+                    const std::lock_guard lock(reporting);
+                    running = nullptr;
+                }
+                signals.finish();
+                if (reporter.outputClosed())
+                    endBySignal(SIGPIPE);
+                return exitStatus;
+            }
+            if (status == JobStatus::Busy)
+                watcher.markChanged(); // tried again once the other run had time
+        } else {
+            finishRun(reporter, status, stats, issues);
+        }
+        tell(reporter);
+        {
+            const std::lock_guard lock(reporting);
+            running = nullptr;
+        }
+        outputClosed = outputClosed || reporter.outputClosed();
+        CollectionWatcher::Wake wake;
+        while ((wake = watcher.wait(settle, stop.get_token())) == CollectionWatcher::Wake::Notice) {
+            RunReporter between(out_, err_, report);
+            tell(between);
+        }
+        if (wake == CollectionWatcher::Wake::Stopped)
+            break;
+    }
+    // Ends the process by the signal that ended the watch, or by SIGPIPE when nobody read its
+    // output any more.
+    signals.finish();
+    if (outputClosed)
+        endBySignal(SIGPIPE);
+    return 0;
 }
 
 void Program::readSettings(Settings& saved)

@@ -4,6 +4,7 @@
 #include "engine/job.h"
 
 #include <cerrno>
+#include <ctime>
 #include <sys/ioctl.h>
 
 namespace zelvoni {
@@ -29,6 +30,23 @@ const char* phaseName(RunPhase phase)
 std::string counted(std::int64_t count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The local time as "2026-11-01 14:03:07", or for JSON "2026-11-01T14:03:07+01:00".
+std::string localTime(bool forJson)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!::localtime_r(&now, &local))
+        return {};
+    char text[40];
+    if (std::strftime(text, sizeof text, forJson ? "%Y-%m-%dT%H:%M:%S%z" : "%Y-%m-%d %H:%M:%S",
+                      &local) == 0)
+        return {};
+    std::string time = text;
+    if (forJson && time.size() >= 5)
+        time.insert(time.size() - 2, ":"); // +0100 as RFC 3339 has it: +01:00
+    return time;
 }
 
 int terminalWidth(int fd)
@@ -97,6 +115,26 @@ void RunReporter::playlistWritten(const std::string& path, const std::string& fo
                .flag("dryRun", options_.dryRun));
 }
 
+void RunReporter::playlistKept(const std::string& path, const std::string& folder,
+                               std::int64_t entries)
+{
+    if (!showsActions())
+        return;
+    std::lock_guard lock(mutex_);
+    action((options_.dryRun ? "would keep " : "kept ") + displayText(path),
+           JsonLine("keep")
+               .text("path", path)
+               .text("folder", folder)
+               .number("entries", entries)
+               .flag("dryRun", options_.dryRun));
+}
+
+void RunReporter::folderEntered(const std::string& path)
+{
+    if (onFolderEntered_)
+        onFolderEntered_(path);
+}
+
 void RunReporter::playlistNotWritten(const std::string& path, const std::string& folder,
                                      const std::string& reason)
 {
@@ -144,8 +182,15 @@ void RunReporter::summary(const RunSummary& run)
 {
     std::lock_guard lock(mutex_);
     if (!options_.json) {
-        if (!options_.quiet)
-            writeOutLine(summaryText(run.stats, run.stopped));
+        if (options_.quiet)
+            return;
+        // One line at a time, so that each gets the time in front when it has one.
+        const std::string text = summaryText(run.stats, run.stopped);
+        for (std::size_t start = 0; start <= text.size();) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            writeOutLine(text.substr(start, end - start));
+            start = end + 1;
+        }
         return;
     }
     JsonLine json("summary");
@@ -155,6 +200,7 @@ void RunReporter::summary(const RunSummary& run)
         .number("playlistsCreated", run.stats.playlistsCreated)
         .number("playlistsDeleted", run.stats.playlistsDeleted)
         .number("playlistsNotDeleted", run.stats.playlistsNotDeleted)
+        .number("playlistsUnchanged", run.stats.playlistsUnchanged)
         .number("playlistsNotWritten", run.stats.playlistsFailed)
         .number("foldersNotRead", run.stats.foldersUnread)
         .number("conversionIssues", run.conversionIssues);
@@ -186,6 +232,14 @@ void RunReporter::message(const std::string& text)
 {
     std::lock_guard lock(mutex_);
     writeErrLine("zelvoni-cli: " + text);
+}
+
+void RunReporter::notice(const std::string& text, const JsonLine& json)
+{
+    std::lock_guard lock(mutex_);
+    writeErrLine("zelvoni-cli: " + text);
+    if (options_.json)
+        writeJson(json);
 }
 
 void RunReporter::outputLine(const std::string& text)
@@ -278,6 +332,8 @@ void RunReporter::writeOutLine(const std::string& line)
     const bool sameScreen = !shown_.empty() && out_.isTerminal();
     if (sameScreen)
         eraseProgress();
+    if (options_.timestamps && !options_.json)
+        out_.write(localTime(false) + " ");
     out_.write(line + "\n");
     if (out_.isTerminal())
         out_.flush();
@@ -288,7 +344,13 @@ void RunReporter::writeOutLine(const std::string& line)
 
 void RunReporter::writeJson(const JsonLine& json)
 {
-    std::string line = json.line();
+    std::string line;
+    if (options_.timestamps) {
+        JsonLine timed = json;
+        line = timed.text("time", localTime(true)).line();
+    } else {
+        line = json.line();
+    }
     line.pop_back(); // the line end, which writeOutLine adds
     writeOutLine(line);
 }

@@ -23,6 +23,9 @@ struct ReportOptions {
     bool json = false;     // standard output is JSON Lines: every action and warning, the summary
     bool progress = false; // keep a progress line on standard error (a terminal)
     int width = 80;        // the terminal's columns, to keep the progress line on one row
+    // Every line of standard output begins with the local time ("2026-11-01 14:03:07 "), and
+    // every JSON line ends with it ("time"), as a watch shows its runs.
+    bool timestamps = false;
 };
 
 // What a run that went through came to, for its summary.
@@ -54,6 +57,11 @@ class RunReporter : public RunObserver {
     void onOutputClosed(std::function<void()> callback) { onOutputClosed_ = std::move(callback); }
     // True once standard output's reader went away.
     bool outputClosed() const { return outputClosed_; }
+    // Called for every folder the run enters (RunObserver::folderEntered), on the run's thread.
+    void onFolderEntered(std::function<void(const std::string&)> callback)
+    {
+        onFolderEntered_ = std::move(callback);
+    }
 
     void phaseChanged(RunPhase phase) override;
     void progressed(const RunProgress& progress) override;
@@ -61,15 +69,21 @@ class RunReporter : public RunObserver {
     void playlistNotDeleted(const std::string& path, const std::string& reason) override;
     void playlistWritten(const std::string& path, const std::string& folder,
                          std::int64_t entries) override;
+    void playlistKept(const std::string& path, const std::string& folder,
+                      std::int64_t entries) override;
     void playlistNotWritten(const std::string& path, const std::string& folder,
                             const std::string& reason) override;
     void folderNotRead(const std::string& path, const std::string& reason) override;
     void folderExcluded(const std::string& path, Exclusion cause, const std::string& rule) override;
     void conversionIssue(const ConversionIssue& entry) override;
+    void folderEntered(const std::string& path) override;
 
     // A line of standard error ("zelvoni-cli: " is put in front), shown at once and from any
     // thread; the progress line, if shown, stays below it.
     void message(const std::string& text);
+    // A notice of the program's own (not of a run): `text` on standard error and, with json,
+    // `json` on standard output.
+    void notice(const std::string& text, const JsonLine& json);
     // A line of standard output (nothing with quiet, nor with json).
     void outputLine(const std::string& text);
     // The summary of a run that went through: its text on standard output, or its JSON line.
@@ -126,6 +140,7 @@ class RunReporter : public RunObserver {
     std::chrono::steady_clock::time_point lastDraw_{};
     bool drawnOnce_ = false;
     std::function<void()> onOutputClosed_;
+    std::function<void(const std::string&)> onFolderEntered_;
     std::atomic<bool> outputClosed_{false};
 };
 

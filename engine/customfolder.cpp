@@ -90,6 +90,7 @@ bool CustomFolder::readEarlier(const WalkOptions& options)
 
     WalkOptions walk;
     walk.findPlaylists = true;
+    walk.contentBudget = options.contentBudget; // the custom folder itself only
     walk.threads = options.threads;
     walk.stop = options.stop;
     std::string ignored; // a custom folder that cannot be listed has nothing to delete

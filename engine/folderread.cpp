@@ -63,14 +63,14 @@ fs::path accessPath(const WalkFolder& folder)
 
 // Whether the regular file `name` in `dirFd` is a playlist of an earlier run; fills its identity.
 // One that cannot be read to tell counts too, with the reason it could not be read in
-// `found.unreadReason` (one that vanished meanwhile does not).
-// Whether the regular file `name` in `dirFd` is a playlist of an earlier run; fills its identity.
-// An entry listed as a regular file is known to be one, and its inode is the listing's, on the
-// folder's device: the status is asked only of what a link leads to.
+// `found.unreadReason` (one that vanished meanwhile does not). An entry listed as a regular
+// file is known to be one, and its inode is the listing's, on the folder's device: without
+// `budget`, the status is asked only of what a link leads to. With `budget`, its stamp and, if
+// the budget holds it, its whole content are kept, read in the same pass as the marker.
 bool isGeneratedPlaylist(int dirFd, const char* name, const FolderIdentity* listed,
-                         GeneratedPlaylist& found)
+                         GeneratedPlaylist& found, const std::shared_ptr<ContentBudget>& budget)
 {
-    found = {name, 0, 0, {}};
+    found = {name, 0, 0, {}, {}, {}};
     const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd) {
         if (errno == ENOENT)
@@ -78,11 +78,11 @@ bool isGeneratedPlaylist(int dirFd, const char* name, const FolderIdentity* list
         found.unreadReason = platform::lastSystemError().message();
         return true;
     }
-    if (listed) {
+    struct stat info {};
+    if (listed && !budget) {
         found.device = listed->device;
         found.inode = listed->inode;
     } else {
-        struct stat info {};
         if (::fstat(fd.get(), &info) != 0) {
             found.unreadReason = platform::lastSystemError().message();
             return true;
@@ -93,7 +93,20 @@ bool isGeneratedPlaylist(int dirFd, const char* name, const FolderIdentity* list
         found.inode = static_cast<std::uint64_t>(info.st_ino);
     }
     boost::system::error_code error;
-    if (hasGeneratorMarkerAt(fd.get(), &error))
+    bool marked;
+    if (budget) {
+        // A content that may still change under the same stamp is not worth holding: the
+        // writers compare such a playlist with its file.
+        found.stamp = fileStamp(info);
+        if (isSettled(found.stamp))
+            marked = readGeneratedPlaylist(fd.get(), static_cast<std::uint64_t>(info.st_size),
+                                           budget, found.content, &error);
+        else
+            marked = hasGeneratorMarkerAt(fd.get(), &error);
+    } else {
+        marked = hasGeneratorMarkerAt(fd.get(), &error);
+    }
+    if (marked)
         return true;
     found.unreadReason = error ? error.message() : std::string();
     return static_cast<bool>(error);
@@ -239,6 +252,9 @@ void readFolder(FolderTask& task, const WalkOptions& options, const std::string&
 
         std::shared_ptr<const Descent> descent;
         const int dirFd = folder.fd;
+        const std::shared_ptr<ContentBudget> noBudget;
+        const std::shared_ptr<ContentBudget>& budget =
+            folder.depth == 0 || options.contentInSubfolders ? options.contentBudget : noBudget;
         const std::string_view playlistExtension = options.playlistExtension;
         folder.files.reserve(ordered.size()); // given back below when most entries were no files
         for (const std::uint32_t index : ordered) {
@@ -266,7 +282,7 @@ void readFolder(FolderTask& task, const WalkOptions& options, const std::string&
                 if (options.findPlaylists && isPlaylistName(name) &&
                     isGeneratedPlaylist(dirFd, cName,
                                         entry.type == FolderEntry::Type::RegularFile ? &listed : nullptr,
-                                        playlist))
+                                        playlist, budget))
                     folder.playlists.push_back(std::move(playlist));
                 if (matches(options.exts, name))
                     folder.files.emplace_back(name);

@@ -156,17 +156,28 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     const RunThreads threads = runThreads(settings.threads, rootFd->get());
     options.threads = threads.readers;
     options.stop = control.stop;
+    // Leaving unchanged playlists alone, the readers keep what earlier playlists hold in the
+    // folders playlists are saved in: the music folder, each folder, or the custom folder.
+    const bool keepUnchanged = settings.delPrev && settings.keepUnchanged;
+    if (keepUnchanged) {
+        options.contentBudget = runContentBudget();
+        options.contentInSubfolders =
+            settings.destType == static_cast<int>(DestinationType::IndividualFolders);
+    }
     if (custom && settings.delPrev && !custom->readEarlier(options))
         return JobStatus::Stopped;
+    if (settings.destType == static_cast<int>(DestinationType::CustomFolder))
+        options.contentBudget.reset(); // the music folder holds none of the custom folder's
 
     Destination music{srcDir.string(), rootFd, {}};
     if (musicIdentity)
         music.key = {musicIdentity->device, musicIdentity->inode};
     const EntryFormer former(settings, srcDir, control.stop);
-    Reports reports(control.observer, stats, issues);
+    Reports reports(control.observer, stats, issues, control.tellFolders);
     Namer namer;
     const std::unique_ptr<Writers> writers =
-        control.dryRun ? dryRunWriters(namer) : diskWriters(threads.writers, control.stop, namer);
+        control.dryRun ? dryRunWriters(namer, keepUnchanged)
+                       : diskWriters(threads.writers, control.stop, namer, keepUnchanged);
     Sequencer sequencer(settings, former, std::move(music), custom ? &*custom : nullptr, namer,
                         *writers, reports);
 
@@ -297,6 +308,8 @@ std::string summaryText(const JobStats& stats, bool stopped)
                        "\nPlaylists created: " + lexical_cast<std::string>(stats.playlistsCreated) +
                        "\nOld playlists deleted: " +
                        lexical_cast<std::string>(stats.playlistsDeleted);
+    if (stats.playlistsUnchanged > 0)
+        text += "\nPlaylists unchanged: " + lexical_cast<std::string>(stats.playlistsUnchanged);
     if (stats.playlistsNotDeleted > 0)
         text += "\nOld playlists not deleted: " + lexical_cast<std::string>(stats.playlistsNotDeleted);
     if (stats.playlistsFailed > 0)

@@ -32,9 +32,9 @@ JobStatus runJob(const JobSettings& settings, JobStats& stats, std::vector<Conve
 std::string statusText(JobStatus status, const std::string& failure = {});
 
 // The summary of a successful or stopped run: "Files found: N\nPlaylists created: N\nOld
-// playlists deleted: N", followed by "\nOld playlists not deleted: N", "\nPlaylists not
-// written: N" and "\nFolders not read: N" when N > 0, and by "\nRun stopped before the end"
-// when `stopped`.
+// playlists deleted: N", followed by "\nPlaylists unchanged: N", "\nOld playlists not deleted:
+// N", "\nPlaylists not written: N" and "\nFolders not read: N" when N > 0, and by "\nRun stopped
+// before the end" when `stopped`.
 std::string summaryText(const JobStats& stats, bool stopped = false);
 
 }  // namespace zelvoni

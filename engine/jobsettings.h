@@ -55,6 +55,9 @@ struct JobSettings {
     std::vector<std::string> exts;     // media extensions, each non-empty one with its dot
     bool recurse = false;              // a folder's playlist also lists its subfolders' files
     bool delPrev = false;              // delete the playlists of earlier runs first
+    // With delPrev: an earlier playlist that holds exactly the bytes the run would write under
+    // its name is neither deleted nor written (its inode, mode, owner and times stay).
+    bool keepUnchanged = false;
     int plFormat = 3;                  // PlaylistFormat
     int nameFormat = 0;                // NameFormat
     std::string nameSep;               // put between folder names in a playlist name
@@ -78,6 +81,9 @@ struct JobStats {
     std::int32_t playlistsFailed = 0;  // playlists that could not be written
     std::int32_t foldersUnread = 0;    // folders below the music folder that could not be listed
     std::int32_t playlistsNotDeleted = 0; // playlists of earlier runs that could not be deleted
+    // Playlists of earlier runs left as they were, holding exactly what the run would write
+    // (counted neither as created nor as deleted).
+    std::int32_t playlistsUnchanged = 0;
 };
 
 // The result of a run.

@@ -93,6 +93,20 @@ void Namer::decide(Playlist& playlist)
     give(folder, playlist, take(folder, playlist.wanted));
 }
 
+std::shared_ptr<Deletion> Namer::candidate(const Playlist& playlist)
+{
+    if (!nameable(playlist.wanted))
+        return nullptr;
+    Shard& shard = shardOf(playlist.dest.key);
+    const std::lock_guard lock(shard.mutex);
+    const auto found = shard.folders.find(playlist.dest.key);
+    if (found == shard.folders.end())
+        return nullptr;
+    const Folder& folder = found->second;
+    const auto waiting = folder.waiting.find(firstFree(folder, playlist.wanted));
+    return waiting != folder.waiting.end() ? waiting->second : nullptr;
+}
+
 std::string Namer::renamed(Playlist& playlist)
 {
     Shard& shard = shardOf(playlist.dest.key);

@@ -56,6 +56,10 @@ public:
     // content is on disk. A name an earlier playlist frees gives the playlist its deletion
     // (Playlist::replacing). Any thread.
     void decide(Playlist& playlist);
+    // The deletion decide would give the playlist now (Playlist::replacing), without deciding
+    // anything: null when the name it would take is not that of an earlier playlist waiting
+    // there. Any thread.
+    std::shared_ptr<Deletion> candidate(const Playlist& playlist);
     // The playlist could not be linked in under its name, which something outside the run took
     // meanwhile, or which an earlier playlist that could not be deleted still holds: the next
     // name free of everything the run has seen or decided (with its deletion, as decide). Any

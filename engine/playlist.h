@@ -6,6 +6,8 @@
 // sequencer (Reports) reads it again. A record is never touched by two threads at once.
 #pragma once
 
+#include "engine/contentmatch.h"
+#include "engine/earliercontent.h"
 #include "engine/jobsettings.h"
 #include "platform/newfile.h"
 #include "platform/pathtext.h"
@@ -51,6 +53,10 @@ struct GeneratedPlaylist {
     std::uint64_t device = 0; // of the file, to tell it from what may hold its name later
     std::uint64_t inode = 0;
     std::string unreadReason; // the system's reason, when it could not be read
+    // For a run that leaves unchanged playlists alone, in a folder it saves playlists in: the
+    // file's stamp when it was read, and its whole content then, if the run holds it.
+    FileStamp stamp;
+    std::shared_ptr<const EarlierContent> content;
 };
 
 struct Deletion;
@@ -69,6 +75,9 @@ struct Playlist {
     // Filled by the sequencer when it cannot be written at all, else by its writer.
     bool failed = false;
     std::string failedPath, reason;
+    // Filled by its writer: the earlier playlist that holds its name held exactly its content,
+    // and was left as it is (no playlist file was linked in).
+    bool kept = false;
 
     // The earlier playlist that holds the name the Namer gave it, if any: deleted by its writer
     // once its content is on disk, right before it is linked in under that name, so that a
@@ -78,6 +87,7 @@ struct Playlist {
     std::vector<std::shared_ptr<Deletion>> replaced;
 
     platform::NewFile file; // writers only: its unnamed file, once it has one
+    ContentMatch match;     // writers only, when unchanged playlists are left alone
     // A dry run's writers only: the first entries it would list (RunObserver::playlistBeginning).
     std::string beginning;
     std::atomic<bool> done{false};

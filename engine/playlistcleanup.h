@@ -1,8 +1,12 @@
 // Recognising the playlists that earlier runs wrote, so that a run can delete them.
 #pragma once
 
+#include "engine/earliercontent.h"
+
 #include <boost/system/error_code.hpp>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,6 +37,14 @@ bool hasGeneratorMarkerInBytes(std::string_view bytes);
 // position. False when it cannot be read; `error`, when given, then receives the system's
 // reason.
 bool hasGeneratorMarkerAt(int fd, boost::system::error_code* error = nullptr);
+
+// hasGeneratorMarkerAt, reading in the same pass the file's whole content into `content` when
+// `budget` lets the run hold it (`size` is the file's size by its status; a file that grows
+// meanwhile takes more of the budget). `content` stays empty when the file has no marker or the
+// budget would not hold it: the file is then read only up to its marker.
+bool readGeneratedPlaylist(int fd, std::uint64_t size, const std::shared_ptr<ContentBudget>& budget,
+                           std::shared_ptr<const EarlierContent>& content,
+                           boost::system::error_code* error = nullptr);
 
 // True when `name` has a playlist extension: ".m3u" or ".m3u8", ignoring ASCII case.
 bool isPlaylistName(std::string_view name);

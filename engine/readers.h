@@ -103,6 +103,12 @@ struct WalkOptions {
     bool excludeMarked = false;
     bool naturalOrder = false;   // list folders in natural order (platform::naturalOrderLess)
     bool findPlaylists = false;  // look for the playlists of earlier runs
+    // For a run that leaves unchanged playlists alone: the budget under which the earlier
+    // playlists found are read whole and kept (null: each is read only up to its marker), in
+    // the walked folder itself only, or in its subfolders too (where each folder is a
+    // destination).
+    std::shared_ptr<ContentBudget> contentBudget;
+    bool contentInSubfolders = false;
     std::string playlistExtension; // collect the names ending in it (empty: none)
     unsigned threads = 1;        // threads reading ahead; 1: everything on the caller's thread
     std::stop_token stop;        // no folder is read or handed over after a stop request

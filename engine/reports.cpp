@@ -4,9 +4,16 @@
 
 namespace zelvoni {
 
-Reports::Reports(RunObserver* observer, JobStats& stats, std::vector<ConversionIssue>& issues)
-    : observer_(observer), stats_(stats), issues_(issues)
+Reports::Reports(RunObserver* observer, JobStats& stats, std::vector<ConversionIssue>& issues,
+                 bool tellFolders)
+    : observer_(observer), tellFolders_(tellFolders && observer), stats_(stats), issues_(issues)
 {
+}
+
+void Reports::entered(const std::string& path)
+{
+    if (tellFolders_)
+        waiting_.emplace_back(Entered{path});
 }
 
 void Reports::scanned(std::size_t files)
@@ -85,6 +92,11 @@ bool Reports::tell(Report& report)
             observer_->folderNotRead(notRead->path, notRead->reason);
         return true;
     }
+    if (const Entered* entered = std::get_if<Entered>(&report)) {
+        if (observer_)
+            observer_->folderEntered(entered->path);
+        return true;
+    }
     if (const Excluded* excluded = std::get_if<Excluded>(&report)) {
         if (observer_)
             observer_->folderExcluded(excluded->path, excluded->cause, excluded->rule);
@@ -115,6 +127,10 @@ bool Reports::tell(Report& report)
         ++stats_.playlistsFailed;
         if (observer_)
             observer_->playlistNotWritten(playlist.failedPath, playlist.sub, playlist.reason);
+    } else if (playlist.kept) {
+        ++stats_.playlistsUnchanged;
+        if (observer_)
+            observer_->playlistKept(playlist.path(), playlist.sub, playlist.entries);
     } else {
         ++stats_.playlistsCreated;
         if (observer_)

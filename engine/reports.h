@@ -16,7 +16,9 @@ namespace zelvoni {
 
 class Reports {
 public:
-    Reports(RunObserver* observer, JobStats& stats, std::vector<ConversionIssue>& issues);
+    // With `tellFolders`, the folders the walk enters are told too (RunControl::tellFolders).
+    Reports(RunObserver* observer, JobStats& stats, std::vector<ConversionIssue>& issues,
+            bool tellFolders = false);
     Reports(const Reports&) = delete;
     Reports& operator=(const Reports&) = delete;
 
@@ -26,6 +28,8 @@ public:
     void walked(double share);
     // The walk is over: the phase moves on to what is still to be done.
     void walkEnded();
+    // The walk entered the folder at `path`: told in its place, when folders are told.
+    void entered(const std::string& path);
     // A folder (or an entry whose type could not be read) was skipped.
     void folderNotRead(std::string path, std::string reason);
     // A folder was not scanned (RunObserver::folderExcluded).
@@ -54,13 +58,16 @@ private:
     struct NotRead {
         std::string path, reason;
     };
+    struct Entered {
+        std::string path;
+    };
     struct Excluded {
         std::string path;
         Exclusion cause;
         std::string rule;
     };
-    using Report = std::variant<NotRead, std::shared_ptr<Deletion>, std::shared_ptr<Settlement>,
-                                std::shared_ptr<Playlist>, Excluded>;
+    using Report = std::variant<NotRead, Entered, std::shared_ptr<Deletion>,
+                                std::shared_ptr<Settlement>, std::shared_ptr<Playlist>, Excluded>;
 
     // Tells the report if its work is done; false when it is still waiting.
     bool tell(Report& report);
@@ -69,6 +76,7 @@ private:
     void advance(RunPhase phase);
 
     RunObserver* const observer_;
+    const bool tellFolders_;
     JobStats& stats_;
     std::vector<ConversionIssue>& issues_;
     std::deque<Report> waiting_; // in the order of the decisions

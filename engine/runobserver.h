@@ -60,6 +60,12 @@ public:
     // the music folder itself, "Rock/Live" below it).
     virtual void playlistWritten(const std::string& /*path*/, const std::string& /*folder*/,
                                  std::int64_t /*entries*/) {}
+    // An earlier playlist already held exactly what the run would write under its name, and was
+    // left as it is, neither deleted nor written (in a dry run: would be), with unchanged
+    // playlists left alone (JobSettings::keepUnchanged). `folder` and `entries` as for
+    // playlistWritten.
+    virtual void playlistKept(const std::string& /*path*/, const std::string& /*folder*/,
+                              std::int64_t /*entries*/) {}
     // In a dry run, right after playlistWritten: the first entries the playlist would list, at
     // most five, each after its "#EXTINF:" line when it has one, as lines ending in CR LF in the
     // playlist's encoding (its code page, without the first lines every playlist has).
@@ -77,6 +83,10 @@ public:
     // An entry did not convert exactly into the playlist's encoding (the same entry that is
     // appended to the run's issue list).
     virtual void conversionIssue(const ConversionIssue& /*entry*/) {}
+    // The walk entered the folder at `path` (the music folder, a folder below it, or one reached
+    // through a folder link, by the path it was reached at), before anything it did there is
+    // told. Only when RunControl::tellFolders is set.
+    virtual void folderEntered(const std::string& /*path*/) {}
 };
 
 // How a front end steers one run.
@@ -90,6 +100,8 @@ struct RunControl {
     // Decide everything a real run would do at this moment and tell the observer, but create,
     // delete or write nothing (neither playlists nor the custom folder).
     bool dryRun = false;
+    // Tell the observer of every folder the walk enters (RunObserver::folderEntered).
+    bool tellFolders = false;
 };
 
 } // namespace zelvoni

@@ -36,6 +36,7 @@ bool Sequencer::enterFolder(WalkFolder& folder)
 {
     if (folder.formed.abandoned)
         return false; // a stop came while its entries were formed
+    reports_.entered(folder.path);
     reports_.scanned(folder.files.size());
     reports_.walked(folder.shareBefore);
     const FolderKey key{folder.device, folder.inode};

@@ -33,10 +33,47 @@ boost::system::error_code folderWritable(int dirFd)
     return {};
 }
 
+// The earlier playlist whose name the playlist takes, or while it has none, would take now.
+std::shared_ptr<Deletion> earlierOf(Playlist& playlist, Namer& namer)
+{
+    return playlist.name.empty() ? namer.candidate(playlist) : playlist.replacing;
+}
+
+// With unchanged playlists left alone: the next piece of a playlist's content, compared with
+// the earlier playlist it is to replace. True when it is deferred: the earlier playlist holds
+// it, and nothing is to be written. Otherwise the content deferred before it, if any, is to be
+// written first (ContentMatch::writeDeferred), and then the piece.
+bool deferSpilled(Playlist& playlist, Namer& namer, std::string_view bytes)
+{
+    ContentMatch& match = playlist.match;
+    if (!match.started())
+        match.start(earlierOf(playlist, namer));
+    return match.feed(bytes) && match.deferring();
+}
+
+// With unchanged playlists left alone, at the end of a playlist: whether the earlier playlist
+// whose name it takes holds exactly its content. Then the playlist takes that name (the Namer
+// gives it the earlier one, which now stays) and is kept.
+bool keepEarlier(Playlist& playlist, Namer& namer)
+{
+    const std::shared_ptr<Deletion> earlier = earlierOf(playlist, namer);
+    if (!earlier || !playlist.match.endsAsIn(earlier, playlist.bytes))
+        return false;
+    if (playlist.name.empty()) {
+        namer.decide(playlist);
+        if (playlist.replacing != earlier)
+            return false; // named otherwise meanwhile: written as usual
+    }
+    playlist.replacing.reset();
+    playlist.kept = true;
+    playlist.match.stop();
+    return true;
+}
+
 class DiskWriters final : public Writers {
 public:
-    DiskWriters(unsigned threads, std::stop_token stop, Namer& namer)
-        : stop_(std::move(stop)), namer_(namer),
+    DiskWriters(unsigned threads, std::stop_token stop, Namer& namer, bool keepUnchanged)
+        : stop_(std::move(stop)), namer_(namer), keepUnchanged_(keepUnchanged),
           jobs_(threads, std::max<std::size_t>(8, kMaxWaiting / std::max(threads, 1u)))
     {
     }
@@ -82,6 +119,12 @@ public:
         jobs_.submit(jobKey(key), [this, playlist = std::move(playlist), bytes = std::move(bytes)] {
             if (stopped())
                 return;
+            if (keepUnchanged_ && !playlist->failed) {
+                if (deferSpilled(*playlist, namer_, bytes))
+                    return;
+                if (playlist->match.deferring()) // it differs from here on
+                    writeDeferred(*playlist);
+            }
             write(*playlist, bytes);
         });
     }
@@ -93,9 +136,12 @@ public:
             if (stopped())
                 return;
             Playlist& list = *playlist;
-            if (!list.failed) {
+            if (!list.failed && !(keepUnchanged_ && keepEarlier(list, namer_))) {
+                // Whether the whole content is in hand: none of it went to its file before.
+                const bool whole = !list.match.started();
+                writeDeferred(list);
                 write(list, list.bytes);
-                linkIn(list);
+                linkIn(list, keepUnchanged_ && whole);
             }
             if (list.failed)
                 forgo(list);
@@ -133,6 +179,18 @@ private:
         }
     }
 
+    // Writes what the comparison deferred, the content so far, and compares no more.
+    static void writeDeferred(Playlist& playlist)
+    {
+        if (playlist.match.deferring() && !playlist.match.writeDeferred([&](std::string_view piece) {
+                write(playlist, piece);
+                return !playlist.failed;
+            }))
+            playlist.fail(playlist.wantedPath(),
+                          "The earlier playlist it replaces changed while the run compared them");
+        playlist.match.stop();
+    }
+
     // The playlist could not be written: the earlier playlist whose name it took, or would
     // have taken, stays.
     void forgo(Playlist& playlist)
@@ -145,14 +203,23 @@ private:
     // Names the complete file, unless it has its name, deletes the earlier playlist that holds
     // the name, and links the file in under it, numbering further while something outside the
     // run takes the name first or the earlier playlist cannot be deleted.
-    void linkIn(Playlist& playlist)
+    //
+    // With `compareAgain` (unchanged playlists left alone, and the whole content in
+    // `playlist.bytes`), the earlier playlist of a name it takes after the first is compared
+    // too: it stays, and the file written is dropped, when it holds exactly that content.
+    void linkIn(Playlist& playlist, bool compareAgain)
     {
         if (playlist.failed)
             return;
         if (playlist.name.empty())
             namer_.decide(playlist);
-        for (;;) {
+        for (bool first = true;; first = false) {
             if (std::shared_ptr<Deletion> earlier = std::exchange(playlist.replacing, nullptr)) {
+                if (!first && compareAgain && holdsExactly(*earlier, {}, playlist.bytes)) {
+                    playlist.file.discard();
+                    playlist.kept = true;
+                    return;
+                }
                 deleteEarlier(*earlier);
                 const bool holdsName = !earlier->notDeletedReason.empty();
                 playlist.replaced.push_back(std::move(earlier));
@@ -191,10 +258,12 @@ private:
                 deletion.notDeletedReason = platform::lastSystemError().message();
         }
         deletion.folder.fd.reset();
+        deletion.playlist.content.reset();
     }
 
     const std::stop_token stop_;
     Namer& namer_;
+    const bool keepUnchanged_;
     OrderedJobs jobs_; // last: its threads end before the members they use
 };
 
@@ -221,7 +290,9 @@ std::string firstEntries(std::string_view bytes)
 
 class DryRunWriters final : public Writers {
 public:
-    explicit DryRunWriters(Namer& namer) : namer_(namer) {}
+    DryRunWriters(Namer& namer, bool keepUnchanged) : namer_(namer), keepUnchanged_(keepUnchanged)
+    {
+    }
 
     void remove(std::shared_ptr<Deletion> deletion) override
     {
@@ -243,12 +314,21 @@ public:
     {
         if (playlist->beginning.empty())
             playlist->beginning = firstEntries(bytes);
+        if (keepUnchanged_ && !playlist->failed)
+            deferSpilled(*playlist, namer_, bytes); // once it differs, it is to be written
     }
 
     void link(std::shared_ptr<Playlist> playlist) override
     {
         if (playlist->beginning.empty())
             playlist->beginning = firstEntries(playlist->bytes);
+        // A playlist kept changes nothing, so even a folder this process may not change keeps it.
+        if (keepUnchanged_ && !playlist->failed && keepEarlier(*playlist, namer_)) {
+            std::string().swap(playlist->bytes);
+            playlist->done.store(true, std::memory_order_release);
+            return;
+        }
+        playlist->match.stop();
         // A custom folder that the run would create has no descriptor yet: it would be writable.
         if (!playlist->failed && playlist->dest.fd)
             if (const auto error = folderWritable(playlist->dest.fd->get()))
@@ -277,21 +357,24 @@ private:
         else
             deletion.deleted = true;
         deletion.folder.fd.reset();
+        deletion.playlist.content.reset();
     }
 
     Namer& namer_;
+    const bool keepUnchanged_;
 };
 
 } // namespace
 
-std::unique_ptr<Writers> diskWriters(unsigned threads, std::stop_token stop, Namer& namer)
+std::unique_ptr<Writers> diskWriters(unsigned threads, std::stop_token stop, Namer& namer,
+                                     bool keepUnchanged)
 {
-    return std::make_unique<DiskWriters>(threads, std::move(stop), namer);
+    return std::make_unique<DiskWriters>(threads, std::move(stop), namer, keepUnchanged);
 }
 
-std::unique_ptr<Writers> dryRunWriters(Namer& namer)
+std::unique_ptr<Writers> dryRunWriters(Namer& namer, bool keepUnchanged)
 {
-    return std::make_unique<DryRunWriters>(namer);
+    return std::make_unique<DryRunWriters>(namer, keepUnchanged);
 }
 
 } // namespace zelvoni

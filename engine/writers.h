@@ -51,11 +51,18 @@ public:
 
 // Writers that change the disk, with `threads` threads (0: everything on the caller's thread,
 // inside the call that hands the work over). `stop` is looked at before each piece of work.
-std::unique_ptr<Writers> diskWriters(unsigned threads, std::stop_token stop, Namer& namer);
+//
+// With `keepUnchanged`, a playlist whose content is exactly that of the earlier playlist whose
+// name it takes leaves that one as it is: it is neither deleted nor linked in (Playlist::kept),
+// and while its content so far is that of the earlier one held in memory, none of it is
+// written at all.
+std::unique_ptr<Writers> diskWriters(unsigned threads, std::stop_token stop, Namer& namer,
+                                     bool keepUnchanged = false);
 
 // Writers that only decide: a deletion would go, a playlist would be written and named, unless
 // its folder is one this process may not change (then the deletion would fail, and the playlist
-// would not be written).
-std::unique_ptr<Writers> dryRunWriters(Namer& namer);
+// would not be written). With `keepUnchanged`, a playlist would be kept as the disk writers
+// keep it.
+std::unique_ptr<Writers> dryRunWriters(Namer& namer, bool keepUnchanged = false);
 
 } // namespace zelvoni

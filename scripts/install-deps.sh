@@ -21,6 +21,9 @@ packages=(
   desktop-file-utils appstream man-db bash-completion zsh fish dpkg-dev file
   # Debian's package checker, and rpmbuild with its checker for the .rpm packages
   lintian rpm rpmlint
+  # systemd-analyze, which verifies the systemd user units (about 20 MB with its libraries;
+  # already there on most Debian machines)
+  systemd
   # at run time: Help and the About dialog's links open through xdg-open
   xdg-utils
   # kills a run half-way through a playlist in the tests

@@ -32,7 +32,9 @@ constexpr const char* kOrderNames[] = {"None",          "File: name",        "Fi
 constexpr const char* kEntryPathNames[] = {"Relative (absolute in a custom folder)", "Absolute",
                                            "Under another root"};
 
-// In load order. The save order differs in sort1, sort2, sortRev1 and sortRev2.
+// In load order. The save order differs in sort1, sort2, sortRev1 and sortRev2, and in
+// keepUnchanged, which is saved after every key that came before it, so that a file written
+// before it keeps its order.
 const PersistedSetting kTable[] = {
     {.key = "srcDir", .field = &Settings::srcDir, .caption = "Source folder", .saveRank = 0},
     {.key = "destType", .field = &Settings::destType, .maxValue = 2, .fallback = 0,
@@ -45,6 +47,8 @@ const PersistedSetting kTable[] = {
      .caption = "For each folder include subfolder files", .saveRank = 5},
     {.key = "delPrev", .field = &Settings::delPrev,
      .caption = "Delete previously created playlists", .saveRank = 6},
+    {.key = "keepUnchanged", .field = &Settings::keepUnchanged,
+     .caption = "Leave unchanged playlists as they are", .saveRank = 19},
     // an unknown format falls back to UTF-8, which holds every name
     {.key = "plFormat", .field = &Settings::plFormat, .maxValue = 4, .fallback = 3,
      .caption = "Format", .valueNames = kFormatNames, .saveRank = 7},
@@ -286,6 +290,7 @@ JobSettings toJobSettings(const Settings& s)
     j.exts = parseExtensions(s.exts);
     j.recurse = s.recurse;
     j.delPrev = s.delPrev;
+    j.keepUnchanged = s.keepUnchanged;
     j.plFormat = s.plFormat;
     j.nameFormat = s.nameFormat;
     j.nameSep = s.nameSep;

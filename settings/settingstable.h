@@ -24,6 +24,7 @@ struct Settings {
     std::string exts = "mp3 wma ogg flac wav";
     bool recurse = false;
     bool delPrev = false;
+    bool keepUnchanged = false;
     int plFormat = 3;
     int nameFormat = 0;
     std::string nameSep = " - ";
@@ -69,7 +70,7 @@ std::span<const PersistedSetting> settingsTable();
 const PersistedSetting* findSetting(std::string_view key);
 
 // The settings in save order, which differs from the load order in sort1, sort2, sortRev1 and
-// sortRev2.
+// sortRev2, and in keepUnchanged, saved last.
 const std::vector<const PersistedSetting*>& settingsSaveOrder();
 
 // The value of `setting` in `settings` as the settings file stores it ("3", "1", a text as it is).

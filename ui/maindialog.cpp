@@ -72,6 +72,7 @@ MainDialog::MainDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<
     connect(ui_->saveToCombo, &QComboBox::currentIndexChanged, this,
             &MainDialog::applyEnablingRules);
     connect(ui_->nameCombo, &QComboBox::currentIndexChanged, this, &MainDialog::applyEnablingRules);
+    connect(ui_->deletePreviousCheck, &QCheckBox::toggled, this, &MainDialog::applyEnablingRules);
     ui_->sourceFolderEdit->setFocus();
 
     // The dialog keeps the height its contents need; only the fields grow when it is widened.
@@ -170,6 +171,7 @@ Settings MainDialog::settings() const
     s.exts = toNativeText(ui_->extensionsEdit->text());
     s.recurse = ui_->subfoldersCheck->isChecked();
     s.delPrev = ui_->deletePreviousCheck->isChecked();
+    s.keepUnchanged = ui_->keepUnchangedCheck->isChecked();
     s.plFormat = selected(ui_->formatCombo);
     s.nameFormat = selected(ui_->nameCombo);
     s.nameSep = toNativeText(ui_->separatorEdit->text());
@@ -194,6 +196,7 @@ void MainDialog::setSettings(const Settings& s)
     ui_->extensionsEdit->setText(fromNativeText(s.exts));
     ui_->subfoldersCheck->setChecked(s.recurse);
     ui_->deletePreviousCheck->setChecked(s.delPrev);
+    ui_->keepUnchangedCheck->setChecked(s.keepUnchanged);
     select(ui_->formatCombo, s.plFormat);
     select(ui_->nameCombo, s.nameFormat);
     ui_->separatorEdit->setText(fromNativeText(s.nameSep));
@@ -213,7 +216,8 @@ void MainDialog::setSourceFolder(const QString& folder)
 void MainDialog::applyEnablingRules()
 {
     // The custom folder counts only when playlists go there, the separator only when a name is
-    // made of more than one folder name. Disabled fields keep their text.
+    // made of more than one folder name, unchanged playlists only when earlier ones are
+    // deleted. Disabled fields keep their text, and check boxes their mark.
     const bool custom =
         selected(ui_->saveToCombo) == static_cast<int>(DestinationType::CustomFolder);
     for (QWidget* w : {static_cast<QWidget*>(ui_->customFolderLabel),
@@ -223,6 +227,7 @@ void MainDialog::applyEnablingRules()
     const bool joined = selected(ui_->nameCombo) != static_cast<int>(NameFormat::Folder);
     ui_->separatorLabel->setEnabled(joined);
     ui_->separatorEdit->setEnabled(joined);
+    ui_->keepUnchangedCheck->setEnabled(ui_->deletePreviousCheck->isChecked());
 }
 
 QWidget* MainDialog::fieldToFix(JobStatus status) const

@@ -16,7 +16,8 @@ std::vector<PlaylistAction> withReplacements(std::vector<PlaylistAction> actions
     std::unordered_set<std::string> deleted;
     std::unordered_set<std::string> written;
     for (const PlaylistAction& a : actions)
-        (a.kind == PlaylistAction::Kind::Delete ? deleted : written).insert(a.path);
+        if (a.kind != PlaylistAction::Kind::Keep)
+            (a.kind == PlaylistAction::Kind::Delete ? deleted : written).insert(a.path);
     std::vector<PlaylistAction> rows;
     rows.reserve(actions.size());
     for (PlaylistAction& a : actions) {
@@ -43,6 +44,8 @@ QString PlaylistActionModel::actionText(PlaylistAction::Kind kind)
         return tr("Write");
     case PlaylistAction::Kind::Replace:
         return tr("Replace");
+    case PlaylistAction::Kind::Keep:
+        return tr("Keep");
     }
     return {};
 }
@@ -110,6 +113,8 @@ PreviewDialog::PreviewDialog(const RunOutcome& run, QWidget* owner)
         RunReport::tr("Files found: %1").arg(run.stats.filesFound),
         tr("Playlists to write: %1").arg(count(PlaylistAction::Kind::Write)),
         tr("Old playlists to delete: %1").arg(count(PlaylistAction::Kind::Delete))};
+    if (const auto kept = count(PlaylistAction::Kind::Keep); kept > 0)
+        lines << RunReport::tr("Playlists unchanged: %1").arg(kept);
     if (!run.playlistsNotWritten.empty())
         lines << RunReport::tr("Playlists not written: %1").arg(run.playlistsNotWritten.size());
     if (!run.foldersNotRead.empty())
@@ -129,8 +134,8 @@ PreviewDialog::PreviewDialog(const RunOutcome& run, QWidget* owner)
     const QFontMetrics metrics = table->fontMetrics();
     const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
     int actionWidth = metrics.horizontalAdvance(PlaylistActionModel::tr("Action"));
-    for (const auto kind :
-         {PlaylistAction::Kind::Delete, PlaylistAction::Kind::Write, PlaylistAction::Kind::Replace})
+    for (const auto kind : {PlaylistAction::Kind::Delete, PlaylistAction::Kind::Write,
+                            PlaylistAction::Kind::Replace, PlaylistAction::Kind::Keep})
         actionWidth =
             std::max(actionWidth, metrics.horizontalAdvance(PlaylistActionModel::actionText(kind)));
     QHeaderView* header = table->horizontalHeader();

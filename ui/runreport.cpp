@@ -35,6 +35,8 @@ QString RunReport::summary(const JobStats& stats, bool stopped)
     QStringList lines = {tr("Files found: %1").arg(stats.filesFound),
                          tr("Playlists created: %1").arg(stats.playlistsCreated),
                          tr("Old playlists deleted: %1").arg(stats.playlistsDeleted)};
+    if (stats.playlistsUnchanged > 0)
+        lines << tr("Playlists unchanged: %1").arg(stats.playlistsUnchanged);
     if (stats.playlistsNotDeleted > 0)
         lines << tr("Old playlists not deleted: %1").arg(stats.playlistsNotDeleted);
     if (stats.playlistsFailed > 0)

@@ -27,9 +27,9 @@ class RunReport {
     // The message for a run that was refused (any status but Ok and Stopped).
     static QString statusMessage(JobStatus status, const std::string& failure = {});
 
-    // "Files found: N", "Playlists created: N", "Old playlists deleted: N", then "Old playlists
-    // not deleted: N", "Playlists not written: N" and "Folders not read: N" when N > 0, and "Run
-    // stopped before the end" for a stopped run, one a line.
+    // "Files found: N", "Playlists created: N", "Old playlists deleted: N", then "Playlists
+    // unchanged: N", "Old playlists not deleted: N", "Playlists not written: N" and "Folders not
+    // read: N" when N > 0, and "Run stopped before the end" for a stopped run, one a line.
     static QString summary(const JobStats& stats, bool stopped);
 
     // Each earlier playlist not deleted, each playlist not written and each folder not read,

@@ -84,6 +84,11 @@ class RunTask::Observer : public RunObserver {
     {
         task_.outcome_.actions.push_back({PlaylistAction::Kind::Write, path, entries, folder});
     }
+    void playlistKept(const std::string& path, const std::string& folder,
+                      std::int64_t entries) override
+    {
+        task_.outcome_.actions.push_back({PlaylistAction::Kind::Keep, path, entries, folder});
+    }
     void playlistNotWritten(const std::string& path, const std::string& /*folder*/,
                             const std::string& reason) override
     {

@@ -21,15 +21,16 @@ namespace Ui {
 class ProgressDialog;
 }
 
-// One thing a run did (or, in a dry run, would do) to a playlist. A run reports deletions and
-// writes; Replace is how a list shows a deletion and a write of the same path together.
+// One thing a run did (or, in a dry run, would do) to a playlist. A run reports deletions,
+// writes and earlier playlists kept as they are; Replace is how a list shows a deletion and a
+// write of the same path together.
 struct PlaylistAction {
-    enum class Kind { Delete, Write, Replace };
+    enum class Kind { Delete, Write, Replace, Keep };
     Kind kind;
     std::string path;
-    std::int64_t entries = 0; // Write and Replace only
-    std::string folder;       // Write and Replace only: the folder it lists, below the music
-                              // folder ("" for the music folder itself)
+    std::int64_t entries = 0; // Write, Replace and Keep only
+    std::string folder;       // Write, Replace and Keep only: the folder it lists, below the
+                              // music folder ("" for the music folder itself)
     std::string beginning{};  // a dry run's Write and Replace: its first entries, as UTF-8 lines
 };
 

@@ -3,7 +3,7 @@
 # library of 10,000 folders with 10 files each, warm cache, and measures peak memory on a
 # library ten times larger. Run by hand, never as a test:
 #
-#   bench/engine/run.sh [speed|memory|tags|extinf|all] [CACHE_DIR]
+#   bench/engine/run.sh [speed|memory|tags|extinf|unchanged|all] [CACHE_DIR]
 #
 # "tags" times a run over 10,000 tagged MP3 files in 1,000 folders ordered by artist, then
 # title, against a TagLib loop reading the same tags with 8 threads (tagread_mt.cpp) and the bare
@@ -21,6 +21,13 @@
 # made once in CACHE_DIR (default bench/out/engine) and kept. Each speed figure is the median of
 # PAIRS (default 7) rounds of runs, the floors and zelvoni-cli one after the other, the playlists
 # of the previous run removed before each (left in place for the runs that delete them).
+#
+# "unchanged" runs over the 10,000 folders with nothing changed: --delete-previous
+# --keep-unchanged against the same run with --rewrite-all, on one thread and default threads,
+# the ratio of each to `find MUSIC -type f | wc -l`, and, from strace, how many files each run
+# creates, links in, deletes and writes; then the same counts when one folder got a file.
+# Between the runs the playlists are dated an hour back, as a day's playlists are, so that the
+# kept run finds them settled.
 #
 # BASELINE names another zelvoni-cli (an earlier build) to time in the same rounds: each line
 # then adds its median time, the median of the per-round ratios of this build to it, and the
@@ -142,6 +149,21 @@ compare() {
   clean "$music"
 }
 
+# unchanged_counts LABEL ARGS...: what zelvoni-cli ARGS does to files, from strace: files
+# created (unnamed or hidden), names linked in or renamed, names deleted, writes to files.
+unchanged_counts() {
+  local label=$1; shift
+  local trace="$tools/trace"
+  strace -f -qq -o "$trace" -e trace=openat,linkat,renameat2,unlinkat,write "$@" >/dev/null
+  printf '%-40s created %d, linked %d, deleted %d, written %d\n' "$label" \
+    "$(grep -cE 'openat\(.*(O_TMPFILE|O_CREAT)' "$trace")" \
+    "$(grep -cE '(linkat|renameat2)\(' "$trace")" \
+    "$(grep -cE 'unlinkat\(' "$trace")" \
+    "$(grep -E 'write\(' "$trace" | grep -cvE 'write\([12],')"
+}
+
+age() { find "$1" -name '*.m3u8' -exec touch -d '-1 hour' {} +; }
+
 echo "cores: $(nproc); pairs: $pairs"
 if [[ $what == speed || $what == all ]]; then
   make_library "$cache/small" 100 100
@@ -153,6 +175,39 @@ if [[ $what == speed || $what == all ]]; then
   compare "plain, default threads vs 1" fresh "-t 1" ""
   compare "subfolders, default threads vs 8" fresh "-t 8 -r" "--recurse"
   compare "delete previous, default threads vs 8" keep "-t 8 -d" "--delete-previous"
+fi
+if [[ $what == unchanged || $what == all ]]; then
+  make_library "$cache/small" 100 100
+  music="$cache/small/music"
+  clean "$music"
+  run=("$cli" --no-settings --save-to individual --format utf8 --prefix '~' --quiet --delete-previous)
+  "${run[@]}" "$music"
+  files=$(seconds sh -c "find '$music' -type f | wc -l")
+  for jobs in 1 0; do
+    keeps=() rewrites=() ratios=() finds=()
+    for _ in $(seq "$pairs"); do
+      age "$music"
+      keeps+=("$(seconds "${run[@]}" --keep-unchanged --jobs "$jobs" "$music")")
+      rewrites+=("$(seconds "${run[@]}" --rewrite-all --jobs "$jobs" "$music")")
+      finds+=("$(seconds sh -c "find '$music' -type f | wc -l")")
+      ratios+=("$(awk "BEGIN { print ${keeps[-1]} / ${rewrites[-1]} }")")
+    done
+    k=$(printf '%s\n' "${keeps[@]}" | median); r=$(printf '%s\n' "${rewrites[@]}" | median)
+    f=$(printf '%s\n' "${finds[@]}" | median)
+    label=$([[ $jobs == 1 ]] && echo "one thread" || echo "default threads")
+    printf 'unchanged, %-16s keep-unchanged %6.3f s   rewrite-all %6.3f s   keep/rewrite %.3f (rounds %.3f to %.3f)   keep/find %.2f (find | wc -l %.3f s)\n' \
+      "$label:" "$k" "$r" "$(printf '%s\n' "${ratios[@]}" | median)" \
+      "$(printf '%s\n' "${ratios[@]}" | sort -g | head -1)" \
+      "$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)" "$(awk "BEGIN { print $k / $f }")" "$f"
+  done
+  age "$music"
+  unchanged_counts "strace, keep-unchanged, nothing changed:" "${run[@]}" --keep-unchanged --jobs 1 "$music"
+  unchanged_counts "strace, rewrite-all, nothing changed:" "${run[@]}" --rewrite-all --jobs 1 "$music"
+  age "$music"
+  touch "$music/a0050/b050/t10.mp3"
+  unchanged_counts "strace, keep-unchanged, one folder changed:" "${run[@]}" --keep-unchanged --jobs 1 "$music"
+  rm "$music/a0050/b050/t10.mp3"
+  clean "$music"
 fi
 # make_tagged: 10,000 tagged MP3 files in 1,000 folders, made once in the cache.
 tagged="$cache/tagged"

@@ -45,7 +45,7 @@ _zelvoni_cli()
             _filedir
             return
             ;;
-        --prefix | --extensions | --separator | --exclude | -j | --jobs)
+        --prefix | --extensions | --separator | --exclude | -j | --jobs | --settle)
             return
             ;;
     esac
@@ -53,10 +53,11 @@ _zelvoni_cli()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--save-to --custom-folder --prefix --extensions --recurse
-            --no-recurse --delete-previous --keep-previous --format --name --separator --order
-            --then --natural --no-natural --extinf --no-extinf --entries --exclude --no-exclude
-            --settings --no-settings --error-log --json --show-settings --write-settings
-            --dry-run --verbose --quiet --jobs --help --version -n -v -q -j -h -V" -- "$cur"))
+            --no-recurse --delete-previous --keep-previous --keep-unchanged --rewrite-all
+            --format --name --separator --order --then --natural --no-natural --extinf
+            --no-extinf --entries --exclude --no-exclude --settings --no-settings --error-log
+            --json --show-settings --write-settings --dry-run --verbose --quiet --jobs --watch
+            --settle --help --version -n -v -q -j -h -V" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

@@ -19,6 +19,8 @@ complete -c zelvoni-cli -l recurse -d 'A playlist also lists the files of all su
 complete -c zelvoni-cli -l no-recurse -d "A playlist lists only its own folder's files"
 complete -c zelvoni-cli -l delete-previous -d 'First delete the playlists of earlier runs'
 complete -c zelvoni-cli -l keep-previous -d 'Leave the playlists of earlier runs alone'
+complete -c zelvoni-cli -l keep-unchanged -d 'Leave earlier playlists that would not change as they are'
+complete -c zelvoni-cli -l rewrite-all -d 'Delete and write every playlist anew'
 complete -c zelvoni-cli -l format -x -a 'latin1 acp ascii utf8 utf8-bom' -d 'Encoding and extension of the playlists'
 complete -c zelvoni-cli -l name -x -a 'folder parent-folder folder-parent grandparent-parent-folder folder-parent-grandparent' -d "Folder names in a playlist's name"
 complete -c zelvoni-cli -l separator -x -d 'Text between the folder names'
@@ -41,5 +43,7 @@ complete -c zelvoni-cli -s n -l dry-run -d 'Print what a run would do, change no
 complete -c zelvoni-cli -s v -l verbose -d 'Print every playlist deleted and written'
 complete -c zelvoni-cli -s q -l quiet -d 'Print nothing on standard output'
 complete -c zelvoni-cli -s j -l jobs -x -d 'Number of threads, 0 for one per core'
+complete -c zelvoni-cli -l watch -d 'Run again whenever the collection changes'
+complete -c zelvoni-cli -l settle -x -d 'With --watch, seconds the changes must rest before a run'
 complete -c zelvoni-cli -s h -l help -d 'Print the options and exit'
 complete -c zelvoni-cli -s V -l version -d 'Print the version and exit'

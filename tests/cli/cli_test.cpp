@@ -103,6 +103,44 @@ TEST_F(CliRun, DeletePreviousReplacesTheLastRunsPlaylists)
                                         "~music.m3u8", "~sub (2).m3u8", "~sub.m3u8"}));
 }
 
+// With --keep-unchanged, a playlist that would not change stays as it is and is said to be
+// kept; a changed one is replaced. Without earlier playlists deleted, the option does nothing,
+// which is said.
+TEST_F(CliRun, KeepUnchangedLeavesPlaylistsThatWouldNotChange)
+{
+    ASSERT_EQ(runCli({"--no-settings", music.string()}).exitStatus, 0);
+    writeFile(music / "sub" / "d.mp3");
+    const std::string kept = (music / "~music.m3u8").string();
+    const std::string replaced = (music / "~sub.m3u8").string();
+    const std::vector<std::string> keep{"--no-settings", "--delete-previous", "--keep-unchanged",
+                                        music.string()};
+    const auto with = [&keep](const char* option) {
+        std::vector<std::string> args = keep;
+        args.insert(args.begin(), option);
+        return args;
+    };
+    const std::string summary = "Files found: 4\nPlaylists created: 1\nOld playlists deleted: 1\n"
+                                "Playlists unchanged: 1\n";
+    EXPECT_EQ(runCli(with("-n")).out, "would keep " + kept + "\nwould delete " + replaced +
+                                          "\nwould write " + replaced + " (2 entries)\n" +
+                                          summary + "Dry run: nothing was changed.\n");
+    const auto result = runCli(with("-v"));
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "kept " + kept + "\ndeleted " + replaced + "\nwrote " + replaced +
+                              " (2 entries)\n" + summary);
+    EXPECT_THAT(runCli(with("--json")).out,
+                HasSubstr("{\"type\":\"keep\",\"path\":\"" + replaced +
+                          "\",\"folder\":\"sub\",\"entries\":2,\"dryRun\":false}\n"));
+
+    const auto ignored = runCli({"--no-settings", "--keep-unchanged", music.string()});
+    EXPECT_EQ(ignored.err, "zelvoni-cli: --keep-unchanged is ignored (Delete previously created "
+                           "playlists: off); add --delete-previous to leave unchanged playlists "
+                           "as they are\n");
+    // That run added numbered copies; rewriting all replaces every one.
+    EXPECT_EQ(runCli({"--no-settings", "--delete-previous", "--rewrite-all", music.string()}).out,
+              "Files found: 4\nPlaylists created: 2\nOld playlists deleted: 4\n");
+}
+
 TEST_F(CliRun, PlaylistsThatCannotBeWrittenFailTheRun)
 {
     // A name longer than the file system allows.
@@ -319,6 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptionCase{{"--no-settings", "--exclude=", "MUSIC"}, "an empty PATTERN for --exclude"},
         BadOptionCase{{"--no-settings", "--delete-previous", "--keep-previous", "MUSIC"},
                       "--delete-previous and --keep-previous"},
+        BadOptionCase{{"--no-settings", "--keep-unchanged", "--rewrite-all", "MUSIC"},
+                      "--keep-unchanged and --rewrite-all"},
         BadOptionCase{{"--settings", "DIR/x.ini", "--no-settings", "MUSIC"},
                       "--settings and --no-settings"},
         BadOptionCase{{"--no-settings", "--prefix", "a", "--prefix", "b", "MUSIC"}, "'--prefix'"},

@@ -206,10 +206,12 @@ class CliProcess {
 
     pid_t pid() const { return pid_; }
 
-    // Waits (up to ten seconds) until `ready` holds; false when it never did.
-    template <typename Ready> bool waitUntil(Ready ready) const
+    // Waits (up to `limit`, ten seconds unless told) until `ready` holds; false when it never did.
+    template <typename Ready>
+    bool waitUntil(Ready ready,
+                   std::chrono::steady_clock::duration limit = std::chrono::seconds(10)) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!ready()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
@@ -220,6 +222,8 @@ class CliProcess {
 
     // What the child wrote to its standard error file so far.
     std::string errSoFar() const { return readFile(capture_ / "err"); }
+    // What the child wrote to its standard output so far (when it is captured).
+    std::string outSoFar() const { return readFile(capture_ / "out"); }
 
     CliResult wait()
     {

@@ -95,6 +95,7 @@ TEST_F(CliSettings, ShowSettingsListsEveryKeyWithItsMeaning)
                               "exts=ogg  # Extensions\n"
                               "recurse=0  # For each folder include subfolder files: off\n"
                               "delPrev=0  # Delete previously created playlists: off\n"
+                              "keepUnchanged=0  # Leave unchanged playlists as they are: off\n"
                               "plFormat=1  # Format: M3U (ACP)\n"
                               "nameFormat=2  # Name: Folder - Parent\n"
                               "nameSep=\" + \"  # Separator\n"

@@ -39,6 +39,11 @@ public:
     {
         calls.push_back("wrote " + shown(path) + " " + std::to_string(entries) + " [" + folder + "]");
     }
+    void playlistKept(const std::string& path, const std::string& folder,
+                      std::int64_t entries) override
+    {
+        calls.push_back("kept " + shown(path) + " " + std::to_string(entries) + " [" + folder + "]");
+    }
     void playlistNotWritten(const std::string& path, const std::string& folder,
                             const std::string& reason) override
     {

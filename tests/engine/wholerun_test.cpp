@@ -1,8 +1,9 @@
 // Whole runs on a tree big enough that the threads really race: more than 200 folders, names
 // that collide 25 times each, earlier playlists whose names the new ones take, folder links in
-// and out of the music folder, a playlist too big for memory, entries that do not convert. A run
-// on sixteen threads must leave the same tree as a run on one, and its observer must hear the
-// same calls in the same order (but for the phases and counts, which say how far it is).
+// and out of the music folder, a playlist too big for memory, entries that do not convert, and
+// runs that leave unchanged playlists alone. A run on sixteen threads must leave the same tree
+// as a run on one, and its observer must hear the same calls in the same order (but for the
+// phases and counts, which say how far it is).
 #include "engine/job.h"
 
 #include "engine/runrecorder.h"
@@ -175,7 +176,8 @@ protected:
     }
 
     // The same run twice on the tree made anew: on one thread and on sixteen. With earlier
-    // playlists deleted, each is followed by a second run over what it wrote.
+    // playlists deleted, each is followed by a second run over what it wrote, and by a third
+    // that leaves unchanged playlists alone, after a few folders got another file.
     void expectTheSameOnAnyThreads()
     {
         std::vector<Outcome> one, many;
@@ -183,16 +185,28 @@ protected:
             fs::remove_all(root);
             makeTree(root);
             std::vector<Outcome>& outcomes = threads == 1 ? one : many;
-            if (threads == 16) {
-                // A dry run decides as the real run does and changes nothing.
+            // A dry run decides as the real run does and changes nothing.
+            const auto previewFirst = [&](const Outcome& real) {
                 const auto before = snapshot(root);
                 const Outcome preview = run(threads, true);
                 EXPECT_EQ(preview.tree, before);
-                EXPECT_EQ(firstDifference(one.front().calls, preview.calls), "");
-            }
+                EXPECT_EQ(firstDifference(real.calls, preview.calls), "");
+            };
+            if (threads == 16)
+                previewFirst(one.front());
             outcomes.push_back(run(threads));
-            if (settings.delPrev)
+            if (settings.delPrev) {
                 outcomes.push_back(run(threads));
+                for (int album = 0; album < 25; album += 4)
+                    writeFile(root / "music/Artist 3" / ("CD" + std::to_string(album % 8)) /
+                              std::to_string(album) / "03 c.mp3");
+                writeFile(root / "music/Long/new.mp3");
+                settings.keepUnchanged = true;
+                if (threads == 16)
+                    previewFirst(one.back());
+                outcomes.push_back(run(threads));
+                settings.keepUnchanged = false;
+            }
         }
         for (std::size_t i = 0; i < one.size(); ++i) {
             SCOPED_TRACE("run " + std::to_string(i + 1));
@@ -203,13 +217,21 @@ protected:
             EXPECT_EQ(firstDifference(one[i].tree, many[i].tree), "");
             EXPECT_EQ(many[i].stats.playlistsCreated, one[i].stats.playlistsCreated);
             EXPECT_EQ(many[i].stats.playlistsDeleted, one[i].stats.playlistsDeleted);
+            EXPECT_EQ(many[i].stats.playlistsUnchanged, one[i].stats.playlistsUnchanged);
             EXPECT_EQ(many[i].stats.foldersUnread, 1);
         }
         // What the tree shows the runs did, so that "the same" is not "the same nothing".
         EXPECT_GE(one.front().stats.playlistsCreated, 200);
         EXPECT_FALSE(one.front().issues.empty());
         if (settings.delPrev) {
-            EXPECT_EQ(one.back().stats.playlistsDeleted, one.front().stats.playlistsCreated);
+            EXPECT_EQ(one[1].stats.playlistsDeleted, one.front().stats.playlistsCreated);
+            // The third run kept most playlists and replaced those that list the new files.
+            const JobStats& kept = one[2].stats;
+            EXPECT_GE(kept.playlistsUnchanged, 150);
+            EXPECT_GE(kept.playlistsCreated, 7);
+            EXPECT_EQ(kept.playlistsCreated + kept.playlistsUnchanged,
+                      one[1].stats.playlistsCreated);
+            EXPECT_EQ(kept.playlistsDeleted, kept.playlistsCreated);
         }
         const auto excluded = std::count_if(one.front().calls.begin(), one.front().calls.end(),
                                             [](const std::string& call) {

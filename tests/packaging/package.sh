@@ -45,6 +45,7 @@ expect_files "$cli" \
   ./usr/share/bash-completion/completions/zelvoni-cli \
   ./usr/share/zsh/vendor-completions/_zelvoni-cli \
   ./usr/share/fish/vendor_completions.d/zelvoni-cli.fish \
+  ./usr/lib/systemd/user/{zelvoni-watch.service,zelvoni-cli.service,zelvoni-cli.timer} \
   ./usr/share/doc/zelvoni-cli/{README.md,LICENSE,copyright,changelog.gz}
 expect_files "$dialog" \
   ./usr/bin/zelvoni \
@@ -109,6 +110,9 @@ done
 linked=$(ldd "$work/root/usr/bin/zelvoni-cli" | awk '{print $1}')
 found=$(grep -iE "libQt|libX|libxcb|libGL|libEGL|libwayland|libgtk|libgdk" <<<"$linked" || true)
 [[ -z $found ]] || fail "zelvoni-cli loads $found"
+# The systemd units run the program the package installs.
+grep -qxF "ExecStart=/usr/bin/zelvoni-cli --watch" "$work/root/usr/lib/systemd/user/zelvoni-watch.service" ||
+  fail "zelvoni-watch.service does not run /usr/bin/zelvoni-cli"
 # The software-centre description and the desktop entry it launches, as installed together.
 appstreamcli validate-tree --no-net "$work/root" >"$work/tree.log" 2>&1 ||
   { cat "$work/tree.log"; fail "appstreamcli validate-tree refuses the installed tree"; }

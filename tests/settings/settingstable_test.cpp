@@ -40,7 +40,8 @@ std::string savedFile(const Settings& s)
            "entryPaths=" + std::to_string(s.entryPaths) + "\n"
            "pathRoot=" + s.pathRoot + "\n"
            "excludes=" + s.excludes + "\n"
-           "naturalOrder=" + flag(s.naturalOrder) + "\n";
+           "naturalOrder=" + flag(s.naturalOrder) + "\n"
+           "keepUnchanged=" + flag(s.keepUnchanged) + "\n";
 }
 
 Settings sample()
@@ -53,6 +54,7 @@ Settings sample()
     s.exts = "mp3 flac";
     s.recurse = true;
     s.delPrev = true;
+    s.keepUnchanged = true;
     s.plFormat = 4;
     s.nameFormat = 3;
     s.nameSep = " _ ";
@@ -79,6 +81,7 @@ TEST(SettingsTable, MissingFileGivesEveryDefault)
     EXPECT_EQ(s.exts, "mp3 wma ogg flac wav");
     EXPECT_FALSE(s.recurse);
     EXPECT_FALSE(s.delPrev);
+    EXPECT_FALSE(s.keepUnchanged);
     EXPECT_EQ(s.plFormat, 3);
     EXPECT_EQ(s.nameFormat, 0);
     EXPECT_EQ(s.nameSep, " - ");
@@ -188,6 +191,7 @@ TEST(SettingsTable, OddStoredValuesAreWrittenBackNormalised)
                              "pathRoot=\n"
                              "excludes=\n"
                              "naturalOrder=0\n"
+                             "keepUnchanged=0\n"
                              "[other]\nx=1\n");
 }
 

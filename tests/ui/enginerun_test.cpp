@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -56,9 +58,9 @@ bool sameSettings(const JobSettings& a, const JobSettings& b)
 {
     auto fields = [](const JobSettings& s) {
         return std::tie(s.srcDir, s.destType, s.custDest, s.prefix, s.exts, s.recurse, s.delPrev,
-                        s.plFormat, s.nameFormat, s.nameSep, s.sort1, s.sort2, s.sortRev1,
-                        s.sortRev2, s.threads, s.extInf, s.entryPaths, s.pathRoot, s.excludes,
-                        s.naturalOrder);
+                        s.keepUnchanged, s.plFormat, s.nameFormat, s.nameSep, s.sort1, s.sort2,
+                        s.sortRev1, s.sortRev2, s.threads, s.extInf, s.entryPaths, s.pathRoot,
+                        s.excludes, s.naturalOrder);
     };
     return fields(a) == fields(b);
 }
@@ -247,6 +249,50 @@ TEST_F(EngineRunTest, PreviewSaysWhichFolderEachPlaylistLists)
                              {"Write", root + "/~Live.m3u8", "Pop/Live", "1"},
                              {"Write", root + "/~Live (2).m3u8", "Rock/Live", "2"},
                          }));
+}
+
+// With unchanged playlists left alone, Preview lists them as kept, and the run keeps them:
+// its summary counts them, and their files stay as they were.
+TEST_F(EngineRunTest, PreviewAndRunKeepWhatDidNotChange)
+{
+    test::writeFile(music / "A" / "1.mp3");
+    test::writeFile(music / "B" / "2.mp3");
+    dialog.findChild<QComboBox*>("saveToCombo")->setCurrentIndex(1);
+    dialog.findChild<QCheckBox*>("deletePreviousCheck")->setChecked(true);
+    dialog.findChild<QCheckBox*>("keepUnchangedCheck")->setChecked(true);
+    click("createButton");
+    test::writeFile(music / "B" / "3.mp3");
+    messages.clear();
+    const fs::path keptPath = music / "A" / "~A.m3u8";
+    const std::time_t keptTime = fs::last_write_time(keptPath);
+    fs::last_write_time(keptPath, keptTime - 100);
+
+    std::vector<Row> previewed;
+    QString summary;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget());
+        if (!preview || !preview->isVisible())
+            return;
+        previewed = tableRows(*preview->findChild<QTableView*>("actionsView")->model());
+        summary = preview->findChild<QLabel*>("summaryLabel")->text();
+        QTest::mouseClick(preview->findChild<QPushButton*>("createButton"), Qt::LeftButton);
+    });
+    timer.start(1);
+    click("previewButton");
+    timer.stop();
+
+    EXPECT_EQ(previewed,
+              (std::vector<Row>{{"Keep", QString::fromStdString(keptPath.string()), "A", "1"},
+                                {"Replace",
+                                 QString::fromStdString((music / "B" / "~B.m3u8").string()),
+                                 "B", "2"}}));
+    EXPECT_EQ(summary, "Files found: 3\nPlaylists to write: 1\nOld playlists to delete: 1\n"
+                       "Playlists unchanged: 1");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Files found: 3\nPlaylists created: 1\nOld playlists deleted: 1\n"
+                                "Playlists unchanged: 1");
+    EXPECT_EQ(fs::last_write_time(keptPath), keptTime - 100);
 }
 
 // The settings of More options show in the preview: the first entries of the selected playlist

@@ -92,8 +92,8 @@ TEST_F(MainDialogTest, FreshStartShowsTheDefaults)
     EXPECT_EQ(list(dialog, "nameCombo")->currentText(), "Folder");
     EXPECT_EQ(list(dialog, "order1Combo")->currentText(), "None");
     EXPECT_EQ(list(dialog, "order2Combo")->currentText(), "None");
-    for (const char* name :
-         {"subfoldersCheck", "deletePreviousCheck", "reverse1Check", "reverse2Check"})
+    for (const char* name : {"subfoldersCheck", "deletePreviousCheck", "keepUnchangedCheck",
+                             "reverse1Check", "reverse2Check"})
         EXPECT_FALSE(box(dialog, name)->isChecked()) << name;
 
     // Rule 1 and rule 2 applied at start: custom folder and separator are off, with their labels.
@@ -102,6 +102,7 @@ TEST_F(MainDialogTest, FreshStartShowsTheDefaults)
     EXPECT_FALSE(button(dialog, "browseCustomButton")->isEnabled());
     EXPECT_FALSE(edit(dialog, "separatorEdit")->isEnabled());
     EXPECT_FALSE(caption(dialog, "Separator")->isEnabled());
+    EXPECT_FALSE(box(dialog, "keepUnchangedCheck")->isEnabled());
     for (const char* name :
          {"prefixEdit", "order1Combo", "reverse1Check", "order2Combo", "reverse2Check",
           "subfoldersCheck", "deletePreviousCheck", "sourceFolderEdit"})
@@ -161,6 +162,7 @@ TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
         {"reverse2Check", "Reverse"},
         {"subfoldersCheck", "For each folder include subfolder files"},
         {"deletePreviousCheck", "Delete previously created playlists"},
+        {"keepUnchangedCheck", "Leave unchanged playlists as they are"},
         {"createButton", "Create playlists"},
         {"helpButton", "Help"},
         {"aboutButton", "About"},
@@ -186,7 +188,8 @@ TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
          {"saveToCombo", "formatCombo", "customFolderEdit", "browseCustomButton", "nameCombo",
           "prefixEdit", "separatorEdit", "order1Combo", "reverse1Check", "order2Combo",
           "reverse2Check"}},
-        {"Options", {"subfoldersCheck", "deletePreviousCheck", "moreOptionsButton"}},
+        {"Options",
+         {"subfoldersCheck", "deletePreviousCheck", "moreOptionsButton", "keepUnchangedCheck"}},
     };
     for (const auto& [title, members] : groups) {
         QGroupBox* group = nullptr;
@@ -205,8 +208,8 @@ TEST_F(MainDialogTest, ControlsCarryTheirCaptionsBuddiesGroupsAndTabOrder)
                                   "separatorEdit",      "order1Combo",        "reverse1Check",
                                   "order2Combo",        "reverse2Check",      "subfoldersCheck",
                                   "createButton",       "previewButton",      "deletePreviousCheck",
-                                  "moreOptionsButton",  "helpButton",         "aboutButton",
-                                  "closeButton"};
+                                  "moreOptionsButton",  "keepUnchangedCheck", "helpButton",
+                                  "aboutButton",        "closeButton"};
     QStringList chain;
     QWidget* first = edit(dialog, "sourceFolderEdit");
     QWidget* w = first;
@@ -282,6 +285,19 @@ TEST_F(MainDialogTest, EnablingRulesFollowTheSelectionAndKeepTypedText)
     EXPECT_FALSE(separator->isEnabled());
     EXPECT_FALSE(caption(dialog, "Separator")->isEnabled());
     EXPECT_EQ(separator->text(), "+");
+    // Unchanged playlists are left alone only among earlier playlists that are deleted; the
+    // box keeps its mark while it is off.
+    QCheckBox* deletePrevious = box(dialog, "deletePreviousCheck");
+    QCheckBox* keepUnchanged = box(dialog, "keepUnchangedCheck");
+    EXPECT_FALSE(keepUnchanged->isEnabled());
+    QTest::mouseClick(deletePrevious, Qt::LeftButton);
+    EXPECT_TRUE(keepUnchanged->isEnabled());
+    QTest::mouseClick(keepUnchanged, Qt::LeftButton);
+    EXPECT_TRUE(keepUnchanged->isChecked());
+    QTest::mouseClick(deletePrevious, Qt::LeftButton);
+    EXPECT_FALSE(keepUnchanged->isEnabled());
+    EXPECT_TRUE(keepUnchanged->isChecked());
+    EXPECT_TRUE(dialog.settings().keepUnchanged);
     // The prefix belongs to no rule.
     EXPECT_TRUE(edit(dialog, "prefixEdit")->isEnabled());
 }
@@ -363,6 +379,8 @@ TEST_F(MainDialogTest, EveryCloseSavesAllSettingsOnceWithTheResultTwo)
         list(dialog, "formatCombo")->setCurrentIndex(4);
         list(dialog, "order2Combo")->setCurrentIndex(11);
         box(dialog, "reverse2Check")->setChecked(true);
+        box(dialog, "deletePreviousCheck")->setChecked(true);
+        box(dialog, "keepUnchangedCheck")->setChecked(true);
         if (byButton)
             QTest::mouseClick(button(dialog, "closeButton"), Qt::LeftButton);
         else
@@ -373,8 +391,9 @@ TEST_F(MainDialogTest, EveryCloseSavesAllSettingsOnceWithTheResultTwo)
         const std::string ini = test::readFile(iniPath());
         for (const char* line :
              {"srcDir=/media/music", "destType=1", "custDest=", "prefix=~",
-              "exts=mp3 wma ogg flac wav", "recurse=0", "delPrev=0", "plFormat=4", "nameFormat=0",
-              "nameSep=\" - \"", "sort1=0", "sort2=11", "sortRev1=0", "sortRev2=1"})
+              "exts=mp3 wma ogg flac wav", "recurse=0", "delPrev=1", "plFormat=4", "nameFormat=0",
+              "nameSep=\" - \"", "sort1=0", "sort2=11", "sortRev1=0", "sortRev2=1",
+              "keepUnchanged=1"})
             EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
 
         // The next start finds everything as it was left.

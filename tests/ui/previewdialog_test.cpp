@@ -40,6 +40,9 @@ TEST(PreviewRowsTest, ADeletionAndAWriteOfOnePathBecomeOneReplaceWhereTheWriteIs
         {"different paths",
          {deletion("/m/~x.m3u8"), write("/m/~x (2).m3u8")},
          {{Kind::Delete, "/m/~x.m3u8"}, {Kind::Write, "/m/~x (2).m3u8"}}},
+        {"kept beside a replacement",
+         {{Kind::Keep, "/m/~k.m3u8", 2, "k"}, deletion("/m/~x.m3u8"), write("/m/~x.m3u8")},
+         {{Kind::Keep, "/m/~k.m3u8"}, {Kind::Replace, "/m/~x.m3u8"}}},
     };
     for (const Case& c : cases) {
         std::vector<std::pair<Kind, std::string>> rows;

@@ -122,6 +122,10 @@
         <source>Old playlists not deleted:</source>
         <translation>Nicht gelöschte alte Wiedergabelisten:</translation>
     </message>
+    <message>
+        <source>Playlists unchanged: %1</source>
+        <translation>Unveränderte Wiedergabelisten: %1</translation>
+    </message>
 </context>
 <context>
     <name>zelvoni</name>
@@ -398,6 +402,14 @@ Das Programm beginnt mit den Standardeinstellungen.</translation>
         <translation>Ordner für die Wiedergabelisten wählen</translation>
     </message>
     <message>
+        <source>An earlier playlist that already holds exactly what the run would write is neither deleted nor written again: its date stays, and sync tools see no change.</source>
+        <translation>Eine frühere Wiedergabeliste, die schon genau das enthält, was der Lauf schreiben würde, wird weder gelöscht noch neu geschrieben: Ihr Datum bleibt, und Synchronisierungsprogramme sehen keine Änderung.</translation>
+    </message>
+    <message>
+        <source>Leave unchan&amp;ged playlists as they are</source>
+        <translation>Unveränderte Wieder&amp;gabelisten so lassen, wie sie sind</translation>
+    </message>
+    <message>
         <source>Extended entries, entry paths for other devices, folders to leave out, natural order</source>
         <translation>Erweiterte Einträge, Pfade für andere Geräte, auszulassende Ordner, natürliche Reihenfolge</translation>
     </message>
@@ -526,6 +538,10 @@ Das Programm beginnt mit den Standardeinstellungen.</translation>
     <message>
         <source>Folder</source>
         <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Beibehalten</translation>
     </message>
 </context>
 <context>

@@ -122,6 +122,10 @@
         <source>Old playlists not deleted:</source>
         <translation>Anciennes listes de lecture non supprimées :</translation>
     </message>
+    <message>
+        <source>Playlists unchanged: %1</source>
+        <translation>Listes de lecture inchangées : %1</translation>
+    </message>
 </context>
 <context>
     <name>zelvoni</name>
@@ -398,6 +402,14 @@ Le programme démarre avec les réglages par défaut.</translation>
         <translation>Choisir le dossier des listes de lecture</translation>
     </message>
     <message>
+        <source>An earlier playlist that already holds exactly what the run would write is neither deleted nor written again: its date stays, and sync tools see no change.</source>
+        <translation>Une liste créée auparavant qui contient déjà exactement ce que l’exécution écrirait n’est ni supprimée ni réécrite : sa date reste, et les outils de synchronisation ne voient aucun changement.</translation>
+    </message>
+    <message>
+        <source>Leave unchan&amp;ged playlists as they are</source>
+        <translation>Laisser telles &amp;quelles les listes inchangées</translation>
+    </message>
+    <message>
         <source>Extended entries, entry paths for other devices, folders to leave out, natural order</source>
         <translation>Entrées étendues, chemins pour d’autres appareils, dossiers à laisser de côté, ordre naturel</translation>
     </message>
@@ -526,6 +538,10 @@ Le programme démarre avec les réglages par défaut.</translation>
     <message>
         <source>Folder</source>
         <translation>Dossier</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conserver</translation>
     </message>
 </context>
 <context>
