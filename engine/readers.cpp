@@ -112,16 +112,18 @@ private:
     // cost a pile of context switches per folder.
     void finish(FolderTask& task)
     {
+        // The walk takes a done task without the lock, and takes its children away with it:
+        // they are queued before it is marked done, and not looked at after.
+        const std::size_t children = task.children.size();
+        if (!readers_.empty())
+            for (const TaskPtr& child : task.children)
+                if (!child->skip)
+                    queue_.insert(child);
         task.state.store(FolderTask::State::Done, std::memory_order_release);
-        if (readers_.empty())
-            return;
-        for (const TaskPtr& child : task.children)
-            if (!child->skip)
-                queue_.insert(child);
-        if (ahead_.load(std::memory_order_relaxed) >= limit_ || idle_ == 0)
+        if (readers_.empty() || ahead_.load(std::memory_order_relaxed) >= limit_ || idle_ == 0)
             return;
         // A woken reader goes on reading while there is work; one per few folders is enough.
-        const std::size_t wake = std::min(idle_, (task.children.size() + 3) / 4);
+        const std::size_t wake = std::min(idle_, (children + 3) / 4);
         for (std::size_t woken = 0; woken < wake; ++woken)
             work_.notify_one();
     }
