@@ -239,9 +239,12 @@ if [[ $what == remote || $what == all ]]; then
     mnt="$tools/mnt"
     mkdir -p "$mnt"
     "$tools/slowfs" "$cache/remote/music" "$mnt" 1000 &
-    trap 'fusermount -u "$mnt" 2>/dev/null; load_off; rm -rf "$tools"' EXIT
+    trap 'fusermount -u "$mnt" 2>/dev/null || true; load_off; rm -rf "$tools"' EXIT
     for _ in $(seq 50); do [[ $(findmnt -n -o FSTYPE -T "$mnt") == fuse* ]] && break; sleep 0.1; done
     contents() { find "$cache/remote/music" -name '*.m3u8' | sort | while read -r f; do echo "== $f"; cat "$f"; done | md5sum; }
+    # One run first, untimed: the server has started its threads, and the kernel has the
+    # mount's entries, for the default and the single-threaded runs alike.
+    "$cli" "${cliCommon[@]}" "$mnt" >/dev/null
     defaults="" singles="" same=yes
     for _ in $(seq "${REMOTE_PAIRS:-3}"); do
       clean "$cache/remote/music"
