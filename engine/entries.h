@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/jobsettings.h"
-#include "ordering/tagcache.h"
+#include "ordering/tags.h"
 #include "platform/codepageconverter.h"
 
 #include <boost/filesystem/path.hpp>

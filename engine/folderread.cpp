@@ -218,7 +218,7 @@ constexpr std::size_t kKeptListing = 4096;
 void readFolder(FolderTask& task, const WalkOptions& options, const std::string& musicFolder)
 {
     WalkFolder& folder = task.folder;
-    std::string reachedAs; // the path the ordering was given, to name files in errors
+    std::string reachedAs; // the path the tags and the ordering were given, to name files in errors
     try {
         if (!openFolder(task, options, musicFolder))
             return;
@@ -298,18 +298,20 @@ void readFolder(FolderTask& task, const WalkOptions& options, const std::string&
             std::vector<std::uint32_t>().swap(ordered);
         }
         if (options.order || options.form) {
-            // One cache for the folder: its ordering and its forming read each file's tags once.
-            TagCache tags = options.tagReader ? TagCache(options.tagReader) : TagCache();
             const fs::path reachable = accessPath(folder);
-            // A folder of many files (an audiobook series, a dump of singles) would keep one
-            // reader busy long after the others are through: its tags are read on several.
-            if (options.tagReader && options.tagsApartFrom > 0 &&
-                folder.files.size() >= options.tagsApartFrom && options.tagThreads > 1)
-                tags.prefetch(reachable, folder.files, options.tagThreads);
-            if (options.order && !folder.files.empty()) {
-                reachedAs = reachable.string();
-                options.order(reachable, folder.files, tags);
+            reachedAs = reachable.string();
+            // Each file's tag is read once, for the ordering and the forming alike. A folder of
+            // many files (an audiobook series, a dump of singles) would keep one reader busy
+            // long after the others are through: its tags are read on several threads.
+            std::vector<TagInfo> tags;
+            if (options.tagReader && !folder.files.empty()) {
+                const bool large = options.tagsApartFrom > 0 &&
+                                   folder.files.size() >= options.tagsApartFrom;
+                tags = readFolderTags(reachable, folder.files, options.tagReader,
+                                      large ? options.tagThreads : 1);
             }
+            if (options.order && !folder.files.empty())
+                options.order(reachable, folder.files, tags);
             if (options.form)
                 folder.formed = options.form(folder, reachable, tags);
         }

@@ -11,7 +11,7 @@
 #include "engine/writers.h"
 #include "ordering/sortfiles.h"
 #include "ordering/sortkey.h"
-#include "ordering/tagcache.h"
+#include "ordering/tags.h"
 #include "platform/filesystemkind.h"
 #include "platform/folderentry.h"
 #include "platform/folderidentity.h"
@@ -190,7 +190,9 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     };
     if (orders(specs[0].key) || orders(specs[1].key))
         options.order = [&specs](const fs::path& folder, std::vector<std::string>& files,
-                                 TagCache& tags) { applySortSpecs(folder, files, specs, tags); };
+                                 std::vector<TagInfo>& tags) {
+            applySortSpecs(folder, files, specs, tags);
+        };
     // Tags are read once per file, by the reader of its folder, for its ordering and its
     // "#EXTINF:" line alike; each folder is read once, so its tags go with it.
     if (settings.extInf || byTag(specs[0].key) || byTag(specs[1].key)) {
@@ -210,12 +212,12 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     options.playlistExtension = playlistExtension(settings.plFormat);
     options.beforeWaiting = [&writers] { writers->handOver(); };
     options.form = [&former, root = srcDir.string(), recurse = settings.recurse](
-                       const WalkFolder& folder, const fs::path& reachable, TagCache& tags) {
+                       const WalkFolder& folder, const fs::path&, const std::vector<TagInfo>& tags) {
         FileTags fileTags;
         if (former.extInf()) {
-            fileTags.reserve(folder.files.size());
-            for (const std::string& file : folder.files)
-                fileTags.push_back(&tags.lookup(reachable / file));
+            fileTags.reserve(tags.size());
+            for (const TagInfo& tag : tags)
+                fileTags.push_back(&tag);
         }
         return former.form(belowMusicFolder(root, folder.path, folder.depth), folder.files, recurse,
                            fileTags);

@@ -8,7 +8,7 @@
 #include "engine/entries.h"
 #include "engine/playlist.h"
 #include "engine/runobserver.h"
-#include "ordering/tagcache.h"
+#include "ordering/tags.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -71,15 +71,18 @@ public:
 
 // Puts one folder's files (names in `folder`) into playlist order, in place; may throw
 // boost::filesystem::filesystem_error. `folder` is a path by which the folder can be reached
-// (for a folder deeper than the system's path limit, its descriptor's /proc entry). `tags` is
-// the folder's own tag cache (WalkOptions::tagReader), which the forming uses after it.
+// (for a folder deeper than the system's path limit, its descriptor's /proc entry). `tags` are
+// the files' tags, one for each file (WalkOptions::tagReader; empty without one), to be put in
+// the files' new order with them: the forming uses them after it.
 using FileOrdering = std::function<void(const boost::filesystem::path& folder,
-                                        std::vector<std::string>& files, TagCache& tags)>;
+                                        std::vector<std::string>& files,
+                                        std::vector<TagInfo>& tags)>;
 
 // Forms a read folder's entries on the reader's thread; touches nothing shared. `reachable`
-// and `tags` are those the ordering had.
-using FolderForming = std::function<FormedFolder(
-    const WalkFolder& folder, const boost::filesystem::path& reachable, TagCache& tags)>;
+// is the path the ordering had, and `tags` the files' tags in the files' order.
+using FolderForming = std::function<FormedFolder(const WalkFolder& folder,
+                                                 const boost::filesystem::path& reachable,
+                                                 const std::vector<TagInfo>& tags)>;
 
 struct WalkOptions {
     // Media extensions, each compared with a file name's extension (from its last dot, or
@@ -87,10 +90,10 @@ struct WalkOptions {
     std::vector<std::string> exts;
     FileOrdering order;          // none: listing order
     FolderForming form;          // none: nothing is formed
-    // Reads the tags of each folder's cache, so that each file is read once for its ordering
-    // and its entry; none: TagCache's own (the tag alone).
-    TagCache::Reader tagReader;
-    // With tagReader set, a folder of `tagsApartFrom` files or more has its tags read ahead by
+    // Reads each file's tag once, before the folder's ordering and forming, which both use it;
+    // none: no tags are read.
+    TagReader tagReader;
+    // With tagReader set, a folder of `tagsApartFrom` files or more has its tags read by
     // `tagThreads` threads of its reader's own (0: never).
     std::size_t tagsApartFrom = 0;
     unsigned tagThreads = 1;

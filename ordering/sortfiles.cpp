@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -79,21 +81,19 @@ private:
 // the direction (the same as a stable sort by each criterion in turn, the last first). A query
 // that throws comes while the keys are made, before anything moves.
 void orderBy(const fs::path& folder, std::vector<std::string>& files,
-             const std::vector<SortSpec>& specs, TagCache& tags)
+             const std::vector<SortSpec>& specs, std::vector<TagInfo>& infos)
 {
+    const bool withTags = std::any_of(specs.begin(), specs.end(), [](const SortSpec& spec) {
+        return ordersBy(spec.key) && readsTags(spec.key);
+    });
+    if ((withTags || !infos.empty()) && infos.size() != files.size())
+        throw std::invalid_argument("the tags of " + std::to_string(infos.size()) +
+                                    " files for a list of " + std::to_string(files.size()));
     std::vector<SortSpec> criteria;
     std::copy_if(specs.begin(), specs.end(), std::back_inserter(criteria),
                  [](const SortSpec& spec) { return ordersBy(spec.key); });
     if (criteria.empty() || files.size() < 2)
         return;
-    const bool withTags = std::any_of(criteria.begin(), criteria.end(),
-                                      [](const SortSpec& spec) { return readsTags(spec.key); });
-    std::vector<const TagInfo*> infos; // each file's tag, looked up once for every criterion
-    if (withTags) {
-        infos.reserve(files.size());
-        for (const std::string& file : files)
-            infos.push_back(&tags.lookup(folder / file));
-    }
     const auto makeKey = [&](std::string& key, std::size_t i) {
         for (const SortSpec& spec : criteria) {
             KeyPart part(key, spec.ascending);
@@ -114,44 +114,48 @@ void orderBy(const fs::path& folder, std::vector<std::string>& files,
                 part.number(static_cast<std::int64_t>(fs::last_write_time(folder / files[i])));
                 break;
             case SortKey::TagTitle:
-                part.codeUnits(infos[i]->title);
+                part.codeUnits(infos[i].title);
                 break;
             case SortKey::TagArtist:
-                part.codeUnits(infos[i]->artist);
+                part.codeUnits(infos[i].artist);
                 break;
             case SortKey::TagAlbum:
-                part.codeUnits(infos[i]->album);
+                part.codeUnits(infos[i].album);
                 break;
             case SortKey::TagComment:
-                part.codeUnits(infos[i]->comment);
+                part.codeUnits(infos[i].comment);
                 break;
             case SortKey::TagGenre:
-                part.codeUnits(infos[i]->genre);
+                part.codeUnits(infos[i].genre);
                 break;
             case SortKey::TagYear:
-                part.number(std::uint64_t{infos[i]->year});
+                part.number(std::uint64_t{infos[i].year});
                 break;
             case SortKey::TagTrack:
-                part.number(std::uint64_t{infos[i]->track});
+                part.number(std::uint64_t{infos[i].track});
                 break;
             default:
                 break;
             }
         }
     };
-    platform::sortByMadeKeys(files, files.size() * 48 * criteria.size(), makeKey);
+    const std::size_t reserve = files.size() * 48 * criteria.size();
+    if (infos.empty())
+        platform::sortByMadeKeys(files, reserve, makeKey);
+    else
+        platform::sortByMadeKeys(files, reserve, makeKey, infos);
 }
 
 }  // namespace
 
 void sortFiles(const fs::path& folder, std::vector<std::string>& files, SortKey key, bool ascending,
-               TagCache& tags, NameOrder nameOrder)
+               std::vector<TagInfo>& tags, NameOrder nameOrder)
 {
     orderBy(folder, files, {{key, ascending, nameOrder}}, tags);
 }
 
 void applySortSpecs(const fs::path& folder, std::vector<std::string>& files, const SortSpecs& specs,
-                    TagCache& tags)
+                    std::vector<TagInfo>& tags)
 {
     orderBy(folder, files, specs, tags);
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ordering/sortkey.h"
-#include "ordering/tagcache.h"
+#include "ordering/tags.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -16,13 +16,19 @@ namespace zelvoni {
 // in their previous order too. FileName compares names as `nameOrder` says. Keys outside
 // FileName..TagTrack leave the list and the file system untouched. Size and time queries that
 // fail throw boost::filesystem::filesystem_error and leave `files` unchanged.
+//
+// `tags` holds the tag of each file (readFolderTags), element i that of files[i], and is put in
+// the files' new order with them; it may be empty when no criterion orders by tag. Tags of
+// another count throw std::invalid_argument.
 void sortFiles(const boost::filesystem::path& folder, std::vector<std::string>& files, SortKey key,
-               bool ascending, TagCache& tags, NameOrder nameOrder = NameOrder::CodeUnits);
+               bool ascending, std::vector<TagInfo>& tags,
+               NameOrder nameOrder = NameOrder::CodeUnits);
 
 // Applies a run's criteria to one folder's files: the last criterion first, the first last, so
 // that the first decides and the others break its ties. Each criterion's name order is its own.
+// `tags` as for sortFiles.
 void applySortSpecs(const boost::filesystem::path& folder, std::vector<std::string>& files,
-                    const SortSpecs& specs, TagCache& tags);
+                    const SortSpecs& specs, std::vector<TagInfo>& tags);
 
 // The file's creation time in seconds since 1970 (its birth time where the file system records
 // one, else its last modification time). Throws filesystem_error when the file cannot be queried.

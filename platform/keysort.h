@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -18,9 +19,11 @@ using AppendKey = void (*)(std::string& key, std::string_view text);
 // their order. `makeKey(key, i)` appends item i's key to `key`; each key is made once, all share
 // one buffer (`reserveBytes` is room for them all, a guess), and the first eight bytes of each
 // are held beside it as a number, so that most comparisons look at neither the buffer nor the
-// items. At most 2^32 items and 4 GiB of keys.
-template <class T, class MakeKey>
-void sortByMadeKeys(std::vector<T>& items, std::size_t reserveBytes, MakeKey makeKey)
+// items. At most 2^32 items and 4 GiB of keys. Each of `alongside`, as long as `items`, is put
+// in the same order: its element i goes where item i goes.
+template <class T, class MakeKey, class... Alongside>
+void sortByMadeKeys(std::vector<T>& items, std::size_t reserveBytes, MakeKey makeKey,
+                    std::vector<Alongside>&... alongside)
 {
     // Small records, and the items put in order in place at the end: a folder of a million
     // names must not need much more memory for its sort than for its names.
@@ -64,15 +67,19 @@ void sortByMadeKeys(std::vector<T>& items, std::size_t reserveBytes, MakeKey mak
         if (keyed[p].index == p)
             continue;
         T held = std::move(items[p]);
+        std::tuple<Alongside...> heldAlongside{std::move(alongside[p])...};
         std::size_t at = p;
         for (;;) {
             const std::size_t from = keyed[at].index;
             keyed[at].index = static_cast<std::uint32_t>(at);
             if (from == p) {
                 items[at] = std::move(held);
+                std::apply([&](auto&... saved) { ((alongside[at] = std::move(saved)), ...); },
+                           heldAlongside);
                 break;
             }
             items[at] = std::move(items[from]);
+            ((alongside[at] = std::move(alongside[from])), ...);
             at = from;
         }
     }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times reading the tags of 100,000 tagged files in one folder with TagCache::prefetch against
+# Times reading the tags of 100,000 tagged files in one folder with readFolderTags against
 # a bare TagLib loop over the same files with as many threads (tagread_mt.cpp) and with one
 # (tagread.cpp), without and with the audio properties. Run by hand, never as a test:
 #
@@ -25,7 +25,7 @@ flags=(-std=c++20 -O2 -pthread -DBOOST_FILESYSTEM_VERSION=3 -DBOOST_FILESYSTEM_N
 g++ "${flags[@]}" -o "$tools/maketagged" "$root/bench/ordering/maketagged.cpp" "${taglib[@]}" \
   -lboost_filesystem
 g++ "${flags[@]}" -I"$root" -o "$tools/tagprefetch" "$root/bench/ordering/tagprefetch.cpp" \
-  "$root/ordering/tagcache.cpp" "${taglib[@]}" -lboost_filesystem
+  "$root/ordering/tags.cpp" "${taglib[@]}" -lboost_filesystem
 g++ "${flags[@]}" -o "$tools/tagread_mt" "$perf/tagread_mt.cpp" "${taglib[@]}"
 g++ "${flags[@]}" -o "$tools/tagread" "$perf/tagread.cpp" "${taglib[@]}"
 

@@ -1,8 +1,7 @@
-// Reads the tags of every file of one folder into a TagCache with TagCache::prefetch and prints
-// the time that took.
+// Reads the tags of every file of one folder with readFolderTags and prints the time that took.
 //
 // usage: tagprefetch FOLDER THREADS [duration]   (built and run by bench/ordering/prefetch.sh)
-#include "ordering/tagcache.h"
+#include "ordering/tags.h"
 
 #include <boost/filesystem.hpp>
 
@@ -32,14 +31,16 @@ int main(int argc, char** argv)
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end()); // the order of a listed folder, and of the loop's list
 
-    zelvoni::TagCache cache(what);
+    const zelvoni::TagReader reader = [what](const fs::path& file) {
+        return zelvoni::readTagInfo(file, what);
+    };
     const auto start = std::chrono::steady_clock::now();
-    cache.prefetch(folder, names, threads);
+    const std::vector<zelvoni::TagInfo> tags = zelvoni::readFolderTags(folder, names, reader, threads);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::size_t bytes = 0;
-    for (const std::string& name : names)
-        bytes += cache.lookup(folder / name).title.size();
+    for (const zelvoni::TagInfo& tag : tags)
+        bytes += tag.title.size();
     std::printf("%zu files %u threads %.3f s (%zu)\n", names.size(), threads, seconds, bytes);
     return 0;
 }

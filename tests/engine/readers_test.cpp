@@ -1,5 +1,6 @@
 #include "engine/readers.h"
 
+#include "ordering/sortfiles.h"
 #include "platform/folderentry.h"
 #include "platform/uniquefd.h"
 #include "support/tempdir.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <ostream>
 
 namespace zelvoni {
@@ -152,7 +155,7 @@ TEST(FolderWalk, AnEntryWhoseTypeCannotBeReadIsReportedAndSkippedAlone)
 // listing.
 FileOrdering failingFor(const fs::path& failing)
 {
-    return [failing](const fs::path& folder, std::vector<std::string>&, TagCache&) {
+    return [failing](const fs::path& folder, std::vector<std::string>&, std::vector<TagInfo>&) {
         if (folder == failing)
             throw fs::filesystem_error("file_size", folder / "gone.mp3",
                                        boost::system::errc::make_error_code(
@@ -216,6 +219,51 @@ TEST(FolderWalk, GivesTheSameWalkForAnyNumberOfThreads)
         options.threads = threads;
         EXPECT_EQ(walk(dir.path(), options).lines, single) << threads << " threads";
     }
+}
+
+// Each file's tag is read once, in a folder whose tags are read on several threads too, and the
+// ordering by tag and the forming after it see each file's own tag.
+TEST(FolderWalk, ReadsEachTagOnceForTheOrderingAndTheForming)
+{
+    TempDir dir;
+    for (const char* file : {"big/a.mp3", "big/b.mp3", "big/c.mp3", "big/d.mp3", "big/e.mp3",
+                             "small/x.mp3", "small/y.mp3"})
+        writeFile(dir / file);
+    std::mutex lock;
+    std::map<std::string, int> reads;
+    std::vector<std::string> formed;
+    WalkOptions options;
+    options.threads = 2;
+    options.tagsApartFrom = 3;
+    options.tagThreads = 4;
+    // The titles run against the names, so that the order by title reverses them.
+    options.tagReader = [&](const fs::path& file) {
+        const std::lock_guard held(lock);
+        ++reads[file.filename().string()];
+        TagInfo tag;
+        tag.title = std::string(1, static_cast<char>('z' - file.filename().string()[0] + 'a'));
+        return tag;
+    };
+    options.order = [](const fs::path& folder, std::vector<std::string>& files,
+                       std::vector<TagInfo>& tags) {
+        applySortSpecs(folder, files, {{SortKey::TagTitle, true}}, tags);
+    };
+    options.form = [&](const WalkFolder& folder, const fs::path&, const std::vector<TagInfo>& tags) {
+        const std::lock_guard held(lock);
+        EXPECT_EQ(tags.size(), folder.files.size()) << folder.path;
+        for (std::size_t i = 0; i < folder.files.size() && i < tags.size(); ++i)
+            formed.push_back(folder.files[i] + "=" + tags[i].title);
+        return FormedFolder{};
+    };
+    const std::vector<std::string> expected = {".:", "big: e.mp3 d.mp3 c.mp3 b.mp3 a.mp3",
+                                               "small: y.mp3 x.mp3"};
+    EXPECT_EQ(walk(dir.path(), options).lines, expected);
+    std::sort(formed.begin(), formed.end());
+    EXPECT_EQ(formed, (std::vector<std::string>{"a.mp3=z", "b.mp3=y", "c.mp3=x", "d.mp3=w",
+                                                "e.mp3=v", "x.mp3=c", "y.mp3=b"}));
+    EXPECT_EQ(reads.size(), 7u);
+    for (const auto& [file, count] : reads)
+        EXPECT_EQ(count, 1) << file;
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // copied into a test's folder and tagged there with TagLib.
 #pragma once
 
-#include "ordering/tagcache.h"
+#include "ordering/tags.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -59,14 +59,14 @@ inline void makeMediaFile(const boost::filesystem::path& file, const TagInfo& ta
     ASSERT_TRUE(ref.save()) << file;
 }
 
-// A tag reader for TagCache that reads real tags and counts the reads of each path. It may be
+// A tag reader that reads real tags and counts the reads of each path. It may be
 // called on several threads at once; look at `reads` once the reading is done.
 struct CountingReader {
     std::map<boost::filesystem::path, int> reads;
     TagRead what = TagRead::TagOnly;
     std::mutex lock;
 
-    TagCache::Reader reader()
+    TagReader reader()
     {
         return [this](const boost::filesystem::path& file) {
             {

@@ -48,17 +48,39 @@ void setModifyTime(const fs::path& file, std::int64_t seconds, long nanoseconds 
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file << ": " << errno;
 }
 
-Names sorted(const fs::path& folder, Names files, SortKey key, bool ascending)
+bool ordersByTag(const SortSpecs& specs)
 {
-    TagCache tags;
-    sortFiles(folder, files, key, ascending, tags);
+    return std::any_of(specs.begin(), specs.end(), [](const SortSpec& spec) {
+        return spec.key >= SortKey::TagTitle && spec.key <= SortKey::TagTrack;
+    });
+}
+
+TagInfo plainTag(const fs::path& file)
+{
+    return readTagInfo(file);
+}
+
+// `files` of `folder` in the order of `specs`, their tags read through `reader` first when a
+// criterion orders by tag or `withTags` says so, as a run reads them; the tags must come out in
+// the files' new order.
+Names sorted(const fs::path& folder, Names files, const SortSpecs& specs,
+             const TagReader& reader = plainTag, bool withTags = false)
+{
+    std::vector<TagInfo> tags;
+    if (withTags || ordersByTag(specs))
+        tags = readFolderTags(folder, files, reader, 1);
+    applySortSpecs(folder, files, specs, tags);
+    if (!tags.empty()) {
+        EXPECT_EQ(tags.size(), files.size());
+        for (std::size_t i = 0; i < files.size() && i < tags.size(); ++i)
+            EXPECT_EQ(tags[i], reader(folder / files[i])) << "the tag beside " << files[i];
+    }
     return files;
 }
 
-Names sorted(const fs::path& folder, Names files, const SortSpecs& specs, TagCache& tags)
+Names sorted(const fs::path& folder, Names files, SortKey key, bool ascending)
 {
-    applySortSpecs(folder, files, specs, tags);
-    return files;
+    return sorted(folder, std::move(files), {{key, ascending}});
 }
 
 // --- file name -------------------------------------------------------------------------------
@@ -109,7 +131,7 @@ TEST(SortFiles, NaturalNameOrderTakesRunsOfDigitsByValueAndIgnoresCase)
                        "A.mp3"};
     const Names natural{"A.mp3",        "b.mp3",        "Track 09.mp3",
                         "Track 9.mp3",  "Track 10.mp3", "track 11.mp3"};
-    TagCache tags;
+    std::vector<TagInfo> tags;
     Names files = listed;
     sortFiles("/music", files, SortKey::FileName, true, tags, NameOrder::Natural);
     EXPECT_EQ(files, natural);
@@ -117,9 +139,9 @@ TEST(SortFiles, NaturalNameOrderTakesRunsOfDigitsByValueAndIgnoresCase)
     EXPECT_EQ(files, Names(natural.rbegin(), natural.rend()));
 
     const SortSpec none{SortKey::None, true};
-    EXPECT_EQ(sorted("/music", listed, {none, {SortKey::FileName, true, NameOrder::Natural}}, tags),
+    EXPECT_EQ(sorted("/music", listed, {none, {SortKey::FileName, true, NameOrder::Natural}}),
               natural);
-    EXPECT_EQ(sorted("/music", listed, {{SortKey::FileName, true}, none}, tags),
+    EXPECT_EQ(sorted("/music", listed, {{SortKey::FileName, true}, none}),
               (Names{"A.mp3", "Track 09.mp3", "Track 10.mp3", "Track 9.mp3", "b.mp3",
                      "track 11.mp3"}));
 }
@@ -134,9 +156,9 @@ TEST_P(SortByNoKey, LeavesTheListAndEveryFileAlone)
     const Names listed{"b.mp3", "c.flac", "a.ogg"};
     const auto key = static_cast<SortKey>(GetParam());
     test::CountingReader counter;
-    TagCache tags(counter.reader());
     for (bool ascending : {true, false}) {
-        EXPECT_EQ(sorted("/no/such/folder", listed, {{key, ascending}, {key, ascending}}, tags),
+        EXPECT_EQ(sorted("/no/such/folder", listed, {{key, ascending}, {key, ascending}},
+                         counter.reader()),
                   listed);
     }
     EXPECT_TRUE(counter.reads.empty());
@@ -146,14 +168,29 @@ INSTANTIATE_TEST_SUITE_P(Keys, SortByNoKey, testing::Values(0, 12, -1, 1000));
 
 TEST(SortFiles, EmptyListQueriesNothing)
 {
-    test::CountingReader counter;
-    TagCache tags(counter.reader());
     for (SortKey key : {SortKey::FileSize, SortKey::FileCreateDate, SortKey::TagArtist}) {
         Names files;
+        std::vector<TagInfo> tags;
         sortFiles("/no/such/folder", files, key, false, tags);
         EXPECT_TRUE(files.empty());
     }
-    EXPECT_TRUE(counter.reads.empty());
+}
+
+// Tags that are not one for each file are a caller's mistake, told before anything moves.
+TEST(SortFiles, RefusesTagsOfAnotherCount)
+{
+    const Names listed{"b.mp3", "a.mp3"};
+    for (const SortSpecs& specs : {SortSpecs{{SortKey::TagTitle, true}},
+                                   SortSpecs{{SortKey::FileName, true}}}) {
+        Names files = listed;
+        std::vector<TagInfo> tags(1);
+        EXPECT_THROW(applySortSpecs("/music", files, specs, tags), std::invalid_argument);
+        EXPECT_EQ(files, listed);
+    }
+    Names files = listed;
+    std::vector<TagInfo> none;
+    EXPECT_THROW(applySortSpecs("/music", files, {{SortKey::TagArtist, true}}, none),
+                 std::invalid_argument);
 }
 
 // --- size and times -------------------------------------------------------------------------
@@ -243,7 +280,7 @@ TEST_P(SortByVanishedFile, RaisesAndLeavesTheListUnchanged)
     const Names listed{"b.mp3", "gone.mp3", "a.mp3"};
     for (bool ascending : {true, false}) {
         Names files = listed;
-        TagCache tags;
+        std::vector<TagInfo> tags;
         try {
             // the failing criterion is the secondary one, which runs first
             applySortSpecs(dir.path(), files,
@@ -285,9 +322,8 @@ TEST(SortFiles, ArtistThenTitleKeepsScanOrderOfFullTies)
     makeMediaFile(dir / "7.ogg", tagged("a", "c"));   // so does letter case
     makeMediaFile(dir / "8.mp3");                     // no tag: empty artist
     const Names listed{"1.mp3", "2.flac", "3.ogg", "4.mp3", "5.flac", "6.ogg", "7.ogg", "8.mp3"};
-    TagCache tags;
     EXPECT_EQ(
-        sorted(dir.path(), listed, {{SortKey::TagArtist, true}, {SortKey::TagTitle, true}}, tags),
+        sorted(dir.path(), listed, {{SortKey::TagArtist, true}, {SortKey::TagTitle, true}}),
         (Names{"8.mp3", "6.ogg", "5.flac", "2.flac", "4.mp3", "3.ogg", "1.mp3", "7.ogg"}));
 }
 
@@ -301,9 +337,8 @@ TEST(SortFiles, AlbumThenTrackDescending)
     makeMediaFile(dir / "x2.ogg", tagged("", "", "X", 2));
     makeMediaFile(dir / "untagged.flac");
     const Names listed{"x1.mp3", "w2.ogg", "x3.flac", "w10.mp3", "x2.ogg", "untagged.flac"};
-    TagCache tags;
     EXPECT_EQ(
-        sorted(dir.path(), listed, {{SortKey::TagAlbum, true}, {SortKey::TagTrack, false}}, tags),
+        sorted(dir.path(), listed, {{SortKey::TagAlbum, true}, {SortKey::TagTrack, false}}),
         (Names{"untagged.flac", "w10.mp3", "w2.ogg", "x3.flac", "x2.ogg", "x1.mp3"}));
 }
 
@@ -316,12 +351,11 @@ TEST_P(SortByTagKey, PutsUntaggedFilesFirstAscendingAndLastDescending)
     const fs::path folder = test::mediaFixture("");
     const Names listed{"tagged.mp3", "plain.flac",  "tagged.ogg",
                        "plain.ogg",  "tagged.flac", "plain.mp3"};
-    TagCache tags;
     EXPECT_EQ(
-        sorted(folder, listed, {{GetParam(), true}}, tags),
+        sorted(folder, listed, {{GetParam(), true}}),
         (Names{"plain.flac", "plain.ogg", "plain.mp3", "tagged.mp3", "tagged.ogg", "tagged.flac"}));
     EXPECT_EQ(
-        sorted(folder, listed, {{GetParam(), false}}, tags),
+        sorted(folder, listed, {{GetParam(), false}}),
         (Names{"tagged.mp3", "tagged.ogg", "tagged.flac", "plain.flac", "plain.ogg", "plain.mp3"}));
 }
 
@@ -341,31 +375,11 @@ TEST(SortFiles, SameKeyTwiceOrdersLikeTheKeyAlone)
     makeMediaFile(dir / "3.flac", tagged("B", ""));
     makeMediaFile(dir / "4.mp3", tagged("A", ""));
     const Names listed{"1.mp3", "2.ogg", "3.flac", "4.mp3"};
-    TagCache tags;
     for (bool ascending : {true, false}) {
         EXPECT_EQ(sorted(dir.path(), listed,
-                         {{SortKey::TagArtist, ascending}, {SortKey::TagArtist, ascending}}, tags),
-                  sorted(dir.path(), listed, {{SortKey::TagArtist, ascending}}, tags));
+                         {{SortKey::TagArtist, ascending}, {SortKey::TagArtist, ascending}}),
+                  sorted(dir.path(), listed, {{SortKey::TagArtist, ascending}}));
     }
-}
-
-TEST(SortFiles, ReadsEachFileOncePerRunAcrossCriteriaAndFolders)
-{
-    test::TempDir dir;
-    const Names names{"same.mp3", "b.flac", "c.ogg"};
-    for (const char* folder : {"one", "two"})
-        for (const std::string& name : names)
-            makeMediaFile(dir / folder / name, tagged(folder, name));
-    test::CountingReader counter;
-    TagCache tags(counter.reader());
-    const SortSpecs specs{{SortKey::TagArtist, true}, {SortKey::TagTitle, false}};
-
-    for (const char* folder : {"one", "two"})
-        EXPECT_EQ(sorted(dir / folder, names, specs, tags), (Names{"same.mp3", "c.ogg", "b.flac"}));
-
-    ASSERT_EQ(counter.reads.size(), 6u);
-    for (const auto& [file, reads] : counter.reads)
-        EXPECT_EQ(reads, 1) << file;
 }
 
 // The order of one byte key per file is the order of comparing the criteria one after another:
@@ -389,7 +403,7 @@ TEST(SortFiles, KeysOrderAsTheCriteriaCompareInTurn)
                        texts[below(texts.size())], numbers[below(std::size(numbers))],
                        numbers[below(std::size(numbers))]};
     const fs::path folder = "/nowhere";
-    TagCache tags([&](const fs::path& file) { return infos.at(file.filename().string()); });
+    const TagReader reader = [&](const fs::path& file) { return infos.at(file.filename().string()); };
 
     // -1, 0, 1 as a criterion puts a before, with, after b.
     const auto compare = [&](const SortSpec& spec, const std::string& a, const std::string& b) {
@@ -433,7 +447,8 @@ TEST(SortFiles, KeysOrderAsTheCriteriaCompareInTurn)
                                      const int order = compare(specs[0], a, b);
                                      return order != 0 ? order < 0 : compare(specs[1], a, b) < 0;
                                  });
-                ASSERT_EQ(sorted(folder, names, specs, tags), expected)
+                // The tags are read for the names' criteria too: they move with the files.
+                ASSERT_EQ(sorted(folder, names, specs, reader, true), expected)
                     << static_cast<int>(specs[0].key) << (specs[0].ascending ? "+" : "-") << " "
                     << static_cast<int>(specs[1].key) << (specs[1].ascending ? "+" : "-");
             }

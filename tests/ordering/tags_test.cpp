@@ -1,4 +1,4 @@
-#include "ordering/tagcache.h"
+#include "ordering/tags.h"
 
 #include "mediafiles.h"
 #include "support/tempdir.h"
@@ -107,57 +107,6 @@ TEST(TagReading, UnreadableFilesGiveTheEmptyRecord)
     }
 }
 
-TEST(TagCache, ReadsEachFileOnceAndCachesUnreadableOnes)
-{
-    test::TempDir dir;
-    makeMediaFile(dir / "song.flac", {"Title", "Artist", "", "", "", 2001, 3});
-    test::CountingReader counter;
-    TagCache cache(counter.reader());
-
-    EXPECT_EQ(cache.title(dir / "song.flac"), "Title");
-    EXPECT_EQ(cache.artist(dir / "song.flac"), "Artist");
-    EXPECT_EQ(cache.year(dir / "song.flac"), 2001u);
-    EXPECT_EQ(cache.track(dir / "song.flac"), 3u);
-    EXPECT_EQ(cache.album(dir / "missing.mp3"), "");
-    EXPECT_EQ(cache.lookup(dir / "missing.mp3"), TagInfo{});
-
-    EXPECT_EQ(counter.reads[dir / "song.flac"], 1);
-    EXPECT_EQ(counter.reads[dir / "missing.mp3"], 1);
-}
-
-TEST(TagCache, KeepsFilesOfTheSameNameInOtherFoldersApart)
-{
-    test::TempDir dir;
-    makeMediaFile(dir / "a" / "01.mp3", {"First", "", "", "", "", 0, 0});
-    makeMediaFile(dir / "b" / "01.mp3", {"Second", "", "", "", "", 0, 0});
-    TagCache cache;
-    EXPECT_EQ(cache.title(dir / "a" / "01.mp3"), "First");
-    EXPECT_EQ(cache.title(dir / "b" / "01.mp3"), "Second");
-}
-
-TEST(TagCache, ANewCacheSeesTagsEditedSinceTheLastOne)
-{
-    test::TempDir dir;
-    const fs::path file = dir / "song.ogg";
-    makeMediaFile(file, {"Before", "", "", "", "", 0, 0});
-    TagCache firstRun;
-    EXPECT_EQ(firstRun.title(file), "Before");
-
-    makeMediaFile(file, {"After", "", "", "", "", 0, 0});
-    EXPECT_EQ(firstRun.title(file), "Before");
-    TagCache secondRun;
-    EXPECT_EQ(secondRun.title(file), "After");
-}
-
-TEST(TagCache, ReadsDurationsOnlyWhenMadeToRead)
-{
-    const fs::path file = mediaFixture("long.flac");
-    TagCache withDuration(TagRead::WithDuration), tagOnly, tagOnlyToo(TagRead::TagOnly);
-    EXPECT_EQ(withDuration.lookup(file).duration, 2);
-    EXPECT_EQ(tagOnly.lookup(file).duration, -1);
-    EXPECT_EQ(tagOnlyToo.lookup(file).duration, -1);
-}
-
 // --- reading a folder's tags on several threads ---------------------------------------------
 
 // A folder of real files in all three formats, each with its own tag, some long and some short,
@@ -179,37 +128,34 @@ std::vector<std::string> makeFolder(const fs::path& folder)
     return names;
 }
 
-TEST(TagCachePrefetch, GivesWhatOneThreadReadsForAnyThreadCount)
+TEST(FolderTags, GivesWhatOneThreadReadsForAnyThreadCount)
 {
     test::TempDir dir;
     const std::vector<std::string> names = makeFolder(dir.path());
     for (TagRead what : {TagRead::TagOnly, TagRead::WithDuration}) {
-        TagCache oneByOne(what);
+        std::vector<TagInfo> oneByOne;
         for (const std::string& name : names)
-            oneByOne.lookup(dir / name);
-        for (unsigned threads : {0u, 1u, 3u, 8u, 100u}) {
-            TagCache prefetched(what);
-            prefetched.prefetch(dir.path(), names, threads);
-            for (const std::string& name : names)
-                EXPECT_EQ(prefetched.lookup(dir / name), oneByOne.lookup(dir / name))
-                    << name << " on " << threads << " threads";
-        }
+            oneByOne.push_back(readTagInfo(dir / name, what));
+        const TagReader reader = [what](const fs::path& file) { return readTagInfo(file, what); };
+        for (unsigned threads : {0u, 1u, 3u, 8u, 100u})
+            EXPECT_EQ(readFolderTags(dir.path(), names, reader, threads), oneByOne)
+                << threads << " threads";
     }
 }
 
-// Every file is read exactly once: those already cached and those named twice too, and none
-// again when looked up. The reads overlap, so the threads really read side by side.
-TEST(TagCachePrefetch, ReadsEachFileOnceOnSeveralThreadsAtOnce)
+// Every file is read exactly once, and the reads overlap, so the threads really read side by
+// side.
+TEST(FolderTags, ReadsEachFileOnceOnSeveralThreadsAtOnce)
 {
     test::TempDir dir;
-    std::vector<std::string> names = makeFolder(dir.path());
+    const std::vector<std::string> names = makeFolder(dir.path());
     std::mutex lock;
     std::condition_variable changed;
     int reading = 0, mostAtOnce = 0;
-    bool awaitSecond = false;
+    bool awaitSecond = true;
     test::CountingReader counter;
-    const TagCache::Reader counting = counter.reader();
-    TagCache cache([&](const fs::path& file) {
+    const TagReader counting = counter.reader();
+    const TagReader overlapping = [&](const fs::path& file) {
         std::unique_lock<std::mutex> held(lock);
         mostAtOnce = std::max(mostAtOnce, ++reading);
         changed.notify_all();
@@ -223,44 +169,43 @@ TEST(TagCachePrefetch, ReadsEachFileOnceOnSeveralThreadsAtOnce)
         held.lock();
         --reading;
         return info;
-    });
-    cache.lookup(dir / names[3]);
-    names.push_back(names[5]);
-    awaitSecond = true;
-    cache.prefetch(dir.path(), names, 4);
-    for (const std::string& name : names)
-        cache.lookup(dir / name);
+    };
+    const std::vector<TagInfo> tags = readFolderTags(dir.path(), names, overlapping, 4);
 
     EXPECT_GE(mostAtOnce, 2);
-    ASSERT_EQ(counter.reads.size(), names.size() - 1);
+    ASSERT_EQ(tags.size(), names.size());
+    EXPECT_EQ(tags[0].title, "Title 0");
+    ASSERT_EQ(counter.reads.size(), names.size());
     for (const auto& [file, reads] : counter.reads)
         EXPECT_EQ(reads, 1) << file;
 }
 
-// A reader that throws for one file: the others are kept, the error comes out once every
-// thread has ended, and the file that failed is tried again when asked for, as lookup does.
-TEST(TagCachePrefetch, KeepsTheOtherFilesWhenAReadThrows)
+// A reader that throws for two files: every other file is still read, once, and the error of
+// the first in the list comes out once every thread has ended.
+TEST(FolderTags, RethrowsTheFirstErrorInTheListOnceEveryThreadEnded)
 {
     test::TempDir dir;
     const std::vector<std::string> names = makeFolder(dir.path());
     test::CountingReader counter;
-    const TagCache::Reader counting = counter.reader();
-    const fs::path failing = dir / names[10];
-    TagCache cache([&](const fs::path& file) {
+    const TagReader counting = counter.reader();
+    const TagReader failing = [&](const fs::path& file) {
         const TagInfo info = counting(file);
-        if (file == failing)
-            throw std::runtime_error("no tag today");
+        if (file == dir / names[10] || file == dir / names[20])
+            throw std::runtime_error(file.filename().string());
         return info;
-    });
-    EXPECT_THROW(cache.prefetch(dir.path(), names, 4), std::runtime_error);
-    for (const std::string& name : names)
-        if (dir / name != failing)
-            cache.lookup(dir / name);
-    EXPECT_THROW(cache.lookup(failing), std::runtime_error);
-
-    for (const auto& [file, reads] : counter.reads)
-        EXPECT_EQ(reads, file == failing ? 2 : 1) << file;
-    EXPECT_EQ(counter.reads.size(), names.size());
+    };
+    for (unsigned threads : {1u, 4u}) {
+        counter.reads.clear();
+        try {
+            readFolderTags(dir.path(), names, failing, threads);
+            ADD_FAILURE() << "no error on " << threads << " threads";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), names[10]) << threads << " threads";
+        }
+        EXPECT_EQ(counter.reads.size(), names.size());
+        for (const auto& [file, reads] : counter.reads)
+            EXPECT_EQ(reads, 1) << file;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ordering/tagcache.h"
+#include "ordering/tags.h"
 
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -58,93 +59,36 @@ TagInfo readTagInfo(const boost::filesystem::path& file)
     return readTagInfo(file, TagRead::TagOnly);
 }
 
-TagCache::TagCache() : TagCache(TagRead::TagOnly) {}
-TagCache::TagCache(TagRead what)
-    : reader_([what](const boost::filesystem::path& file) { return readTagInfo(file, what); })
+std::vector<TagInfo> readFolderTags(const boost::filesystem::path& folder,
+                                    const std::vector<std::string>& names, const TagReader& reader,
+                                    unsigned threads)
 {
-}
-TagCache::TagCache(Reader reader) : reader_(std::move(reader)) {}
-
-const TagInfo& TagCache::lookup(const boost::filesystem::path& file)
-{
-    auto it = entries_.find(file.native());
-    if (it == entries_.end())
-        it = entries_.emplace(file.native(), reader_(file)).first;
-    return it->second;
-}
-
-std::string TagCache::title(const boost::filesystem::path& f)
-{
-    return lookup(f).title;
-}
-std::string TagCache::artist(const boost::filesystem::path& f)
-{
-    return lookup(f).artist;
-}
-std::string TagCache::album(const boost::filesystem::path& f)
-{
-    return lookup(f).album;
-}
-std::string TagCache::comment(const boost::filesystem::path& f)
-{
-    return lookup(f).comment;
-}
-std::string TagCache::genre(const boost::filesystem::path& f)
-{
-    return lookup(f).genre;
-}
-std::uint32_t TagCache::year(const boost::filesystem::path& f)
-{
-    return lookup(f).year;
-}
-std::uint32_t TagCache::track(const boost::filesystem::path& f)
-{
-    return lookup(f).track;
-}
-
-void TagCache::prefetch(const boost::filesystem::path& folder,
-                        const std::vector<std::string>& names, unsigned threads)
-{
-    // The entries to read are made empty here, on this thread; the workers only fill them, so
-    // the map itself does not change while they run. A name given twice is one entry.
-    struct Pending {
-        boost::filesystem::path file;
-        TagInfo* info;
-        std::exception_ptr error;
-    };
-    std::vector<Pending> pending;
-    entries_.reserve(entries_.size() + names.size());
-    pending.reserve(names.size());
-    try {
-        for (const std::string& name : names) {
-            boost::filesystem::path file = folder / name;
-            const auto [it, added] = entries_.try_emplace(file.native());
-            if (added)
-                pending.push_back({std::move(file), &it->second, nullptr});
-        }
-    } catch (...) {
-        for (const Pending& p : pending) // no empty entry may stay for a file never read
-            entries_.erase(p.file.native());
-        throw;
-    }
-
+    std::vector<TagInfo> tags(names.size());
+    std::vector<std::exception_ptr> errors; // made only when a read throws
+    std::mutex errorsLock;
     // Each worker takes the next file that none has taken, so a slow file holds up one only.
     std::atomic<std::size_t> next{0};
-    const auto work = [this, &pending, &next] {
-        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < pending.size();) {
+    const auto work = [&] {
+        boost::filesystem::path file;
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < names.size();) {
             try {
-                *pending[i].info = reader_(pending[i].file);
+                file = folder;
+                file /= names[i];
+                tags[i] = reader(file);
             } catch (...) {
-                pending[i].error = std::current_exception();
+                const std::lock_guard lock(errorsLock);
+                errors.resize(names.size());
+                errors[i] = std::current_exception();
             }
         }
     };
     {
         // This thread works too, so it starts one thread fewer than asked, and none that
         // would find no file left.
-        const std::size_t wanted = std::min<std::size_t>(std::max(threads, 1u), pending.size());
+        const std::size_t wanted = std::min<std::size_t>(std::max(threads, 1u), names.size());
         std::vector<std::jthread> workers;
-        workers.reserve(wanted);
+        if (wanted > 1)
+            workers.reserve(wanted - 1);
         try {
             while (workers.size() + 1 < wanted)
                 workers.emplace_back(work);
@@ -153,16 +97,10 @@ void TagCache::prefetch(const boost::filesystem::path& folder,
         }
         work();
     } // the workers end here
-
-    std::exception_ptr first;
-    for (const Pending& p : pending)
-        if (p.error) {
-            entries_.erase(p.file.native()); // read again when asked for, as lookup would
-            if (!first)
-                first = p.error;
-        }
-    if (first)
-        std::rethrow_exception(first);
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    return tags;
 }
 
 }  // namespace zelvoni
