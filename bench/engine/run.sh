@@ -186,7 +186,7 @@ unchanged_counts() {
   strace -f -qq -o "$trace" -e trace=openat,linkat,renameat2,unlinkat,write "$@" >/dev/null
   printf '%-40s created %d, linked %d, deleted %d, written %d\n' "$label" \
     "$(grep -cE 'openat\(.*(O_TMPFILE|O_CREAT)' "$trace")" \
-    "$(grep -cE '(linkat|renameat2)\(' "$trace")" \
+    "$(grep -cE ' (linkat|renameat2)\(' "$trace")" \
     "$(grep -cE 'unlinkat\(' "$trace")" \
     "$(grep -E 'write\(' "$trace" | grep -cvE 'write\([12],')"
 }
