@@ -179,7 +179,8 @@ load_off() {
 }
 
 # unchanged_counts LABEL ARGS...: what zelvoni-cli ARGS does to files, from strace: files
-# created (unnamed or hidden), names linked in or renamed, names deleted, writes to files.
+# created (unnamed or hidden), names linked in or renamed, names deleted, writes to files (not
+# to standard output or error, nor the byte that wakes the signal watcher).
 unchanged_counts() {
   local label=$1; shift
   local trace="$tools/trace"
@@ -188,7 +189,7 @@ unchanged_counts() {
     "$(grep -cE 'openat\(.*(O_TMPFILE|O_CREAT)' "$trace")" \
     "$(grep -cE ' (linkat|renameat2)\(' "$trace")" \
     "$(grep -cE 'unlinkat\(' "$trace")" \
-    "$(grep -E 'write\(' "$trace" | grep -cvE 'write\([12],')"
+    "$(grep -E ' write\(' "$trace" | grep -cvE 'write\([12],|write\([0-9]+, "!", 1\)')"
 }
 
 age() { find "$1" -name '*.m3u8' -exec touch -d '-1 hour' {} +; }
