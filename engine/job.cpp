@@ -63,6 +63,18 @@ std::string belowMusicFolder(const std::string& root, const std::string& path, i
     return path.substr(root.size() + (root.back() == '/' ? 0 : 1));
 }
 
+bool byTag(SortKey key)
+{
+    return key >= SortKey::TagTitle && key <= SortKey::TagTrack;
+}
+
+// Whether the run reads the files' tags: for an order by a tag, or for "#EXTINF:" lines.
+bool readsTags(const JobSettings& settings)
+{
+    return settings.extInf || byTag(static_cast<SortKey>(settings.sort1)) ||
+           byTag(static_cast<SortKey>(settings.sort2));
+}
+
 // The tag texts a run reads: those its criteria order by and, for "#EXTINF:" lines, the artist
 // and title.
 TagTexts tagTextsFor(const SortSpecs& specs, bool extInf)
@@ -98,19 +110,20 @@ struct RunThreads {
     unsigned tags;
 };
 
-// The threads for the setting `setting` (0: chosen here) of a run over the folder open at `fd`.
-// Chosen by measurement: on a local disk, reading (listing, tags) is as fast as there are
-// cores, while writing is bounded by the file system's inode allocation, which more than about
-// seven writers only contend for; on a network or FUSE file system every call waits for the
-// server, so many more threads of each keep it busy.
-RunThreads runThreads(unsigned setting, int fd)
+// The threads for the setting `setting` (0: chosen here) of a run over the folder open at `fd`,
+// which reads the files' tags or not. Chosen by measurement: on a local disk, reading tags is
+// as fast as there are cores, but listing folders is not: beyond about eight readers they only
+// contend with each other and with the walk; writing is bounded by the file system's inode
+// allocation, which more than about seven writers only contend for. On a network or FUSE file
+// system every call waits for the server, so many more threads of each keep it busy.
+RunThreads runThreads(unsigned setting, int fd, bool tags)
 {
     if (setting != 0)
         return {setting, setting - 1, setting};
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     if (platform::onRemoteFileSystem(fd))
         return {std::max(cores, 32u), std::max(cores, 16u), std::max(cores, 32u)};
-    return {cores, std::min(cores - 1, 7u), cores};
+    return {tags ? cores : std::min(cores, 8u), std::min(cores - 1, 7u), cores};
 }
 
 // The run's three stages over the music folder `srcDir`: the readers (the walk's threads), the
@@ -153,7 +166,7 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     }
 
     WalkOptions options;
-    const RunThreads threads = runThreads(settings.threads, rootFd->get());
+    const RunThreads threads = runThreads(settings.threads, rootFd->get(), readsTags(settings));
     options.threads = threads.readers;
     options.stop = control.stop;
     // Leaving unchanged playlists alone, the readers keep what earlier playlists hold in the
@@ -185,9 +198,6 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     const SortSpecs specs{{static_cast<SortKey>(settings.sort1), !settings.sortRev1, names},
                           {static_cast<SortKey>(settings.sort2), !settings.sortRev2, names}};
     const auto orders = [](SortKey key) { return key >= SortKey::FileName && key <= SortKey::TagTrack; };
-    const auto byTag = [](SortKey key) {
-        return key >= SortKey::TagTitle && key <= SortKey::TagTrack;
-    };
     if (orders(specs[0].key) || orders(specs[1].key))
         options.order = [&specs](const fs::path& folder, std::vector<std::string>& files,
                                  std::vector<TagInfo>& tags) {
@@ -195,7 +205,7 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
         };
     // Tags are read once per file, by the reader of its folder, for its ordering and its
     // "#EXTINF:" line alike; each folder is read once, so its tags go with it.
-    if (settings.extInf || byTag(specs[0].key) || byTag(specs[1].key)) {
+    if (readsTags(settings)) {
         const TagRead what = settings.extInf ? TagRead::WithDuration : TagRead::TagOnly;
         const TagTexts texts = tagTextsFor(specs, settings.extInf);
         options.tagReader = [what, texts](const fs::path& file) {
