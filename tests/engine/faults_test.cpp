@@ -341,17 +341,7 @@ TEST(RefusedDeletions, ADryRunTellsOfThemAsTheRunThenDoes)
             return std::string("permissions do not apply");
         JobSettings settings = settingsFor(music);
         settings.destType = static_cast<int>(DestinationType::IndividualFolders);
-        std::string heard;
-        for (const bool dryRun : {true, false}) {
-            Recorder recorder(dir.path().string());
-            JobStats stats;
-            std::vector<ConversionIssue> issues;
-            runJob(settings, stats, issues, RunControl{&recorder, {}, dryRun});
-            for (const std::string& action : recorder.actions())
-                heard += action + "\n";
-            heard += summaryText(stats) + "\n";
-        }
-        return heard;
+        return test::heardOfRuns(settings, dir.path().string(), {true, false});
     });
     if (result == "cannot drop privileges" || result == "permissions do not apply")
         GTEST_SKIP() << result;

@@ -394,17 +394,7 @@ TEST(KeepUnchangedRights, KeptPlaylistsNeedNoChangesToTheirFolder)
         settings.destType = static_cast<int>(DestinationType::IndividualFolders);
         settings.delPrev = true;
         settings.keepUnchanged = true;
-        std::string heard;
-        for (const bool dryRun : {false, true, false}) {
-            Recorder recorder(dir.path().string());
-            JobStats stats;
-            std::vector<ConversionIssue> issues;
-            runJob(settings, stats, issues, RunControl{&recorder, {}, dryRun});
-            for (const std::string& action : recorder.actions())
-                heard += action + "\n";
-            heard += summaryText(stats) + "\n";
-        }
-        return heard;
+        return test::heardOfRuns(settings, dir.path().string(), {false, true, false});
     });
     if (result == "cannot drop privileges" || result == "permissions do not apply")
         GTEST_SKIP() << result;

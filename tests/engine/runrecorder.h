@@ -2,11 +2,13 @@
 // one line, and every file, folder and link of a tree.
 #pragma once
 
+#include "engine/job.h"
 #include "engine/runobserver.h"
 #include "support/tempdir.h"
 
 #include <boost/filesystem.hpp>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -104,6 +106,25 @@ inline std::map<std::string, std::string> snapshot(const boost::filesystem::path
                                                                      : "folder";
     }
     return entries;
+}
+
+// What a Recorder hears of runs of `settings` one after the other, each a dry run or not as
+// `dryRuns` says: each run's actions, a line each, and then its summary. Paths are shown below
+// `root`.
+inline std::string heardOfRuns(const JobSettings& settings, const std::string& root,
+                               std::initializer_list<bool> dryRuns)
+{
+    std::string heard;
+    for (const bool dryRun : dryRuns) {
+        Recorder recorder(root);
+        JobStats stats;
+        std::vector<ConversionIssue> issues;
+        runJob(settings, stats, issues, RunControl{&recorder, {}, dryRun});
+        for (const std::string& action : recorder.actions())
+            heard += action + "\n";
+        heard += summaryText(stats) + "\n";
+    }
+    return heard;
 }
 
 } // namespace zelvoni::test
