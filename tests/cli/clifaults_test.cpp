@@ -138,9 +138,7 @@ TEST(CliWritesFailing, NeverHangTheRun)
     const std::vector<std::string> failing{"-e", "trace=write", "-e", "inject=write:error=ENOSPC"};
     for (const bool signalled : {false, true}) {
         SCOPED_TRACE(signalled ? "stopped by SIGTERM" : "to its end");
-        // On two threads, so that a loaded machine does not let the run end before the signal.
-        CliProcess cli(traced(failing, {"--no-settings", "--save-to", "individual", "--jobs", "2",
-                                        music.string()}),
+        CliProcess cli(traced(failing, {"--no-settings", "--save-to", "individual", music.string()}),
                        underStrace());
         if (signalled) {
             pid_t program = 0;

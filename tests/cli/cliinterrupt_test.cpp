@@ -53,10 +53,6 @@ class CliInterrupt : public testing::Test {
     const fs::path music = dir / "music";
     const std::vector<std::string> args{"--no-settings", "--save-to", "individual",
                                         "--format", "latin1", music.string()};
-    // The same run on two threads: it takes long enough, even on a loaded machine, for a signal
-    // sent once the first playlist is there to come while it still writes.
-    const std::vector<std::string> slowArgs{"--no-settings", "--save-to", "individual",
-                                            "--format", "latin1", "--jobs", "2", music.string()};
 };
 
 TEST_F(CliInterrupt, SignalWhileWritingStopsAfterThePlaylistBeingWritten)
@@ -66,7 +62,7 @@ TEST_F(CliInterrupt, SignalWhileWritingStopsAfterThePlaylistBeingWritten)
         for (auto& file : test::filesBelow(music))
             if (file.ends_with(".m3u"))
                 fs::remove(music / file);
-        CliProcess cli(slowArgs);
+        CliProcess cli(args);
         ASSERT_TRUE(cli.waitUntil([&] { return fs::exists(music / "f0" / "~f0.m3u"); }));
         ASSERT_EQ(kill(cli.pid(), signal), 0);
         const auto result = cli.wait();
@@ -88,7 +84,7 @@ TEST_F(CliInterrupt, SignalWhileWritingStopsAfterThePlaylistBeingWritten)
 // injection, sends it): the run stops all the same.
 TEST_F(CliInterrupt, SignalToOneOfItsThreadsStopsTheRun)
 {
-    CliProcess cli(slowArgs);
+    CliProcess cli(args);
     ASSERT_TRUE(cli.waitUntil([&] { return fs::exists(music / "f0" / "~f0.m3u"); }));
     // The threads that are not the main one, the last started first.
     std::vector<pid_t> threads;

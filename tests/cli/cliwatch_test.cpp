@@ -188,9 +188,8 @@ TEST(CliWatchRun, SigtermDuringARunStopsItAndEndsTheWatch)
     constexpr int kFolders = 3000;
     for (int i = 0; i < kFolders; ++i)
         writeFile(dir / "music" / ("f" + std::to_string(i)) / "x.mp3");
-    // On two threads, so that a loaded machine does not let the run end before the signal.
     CliProcess cli({"--no-settings", "--save-to", "individual", "--watch", "--settle", "0.5",
-                    "--jobs", "2", (dir / "music").string()});
+                    (dir / "music").string()});
     ASSERT_TRUE(cli.waitUntil([&] { return fs::exists(dir / "music/f0/~f0.m3u8"); }));
     ASSERT_EQ(kill(cli.pid(), SIGTERM), 0);
     const auto result = cli.wait();
