@@ -26,8 +26,13 @@ run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Leaks fail a test like any other error of the sanitizers.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DZELVONI_SANITIZE=ON
-# Any data race or lock-order inversion fails the test it happens in.
+# Any data race or lock-order inversion fails the test it happens in. ThreadSanitizer holds a
+# signal's handler back until the thread the signal reached calls one of the functions it
+# watches, which a thread busy in system calls may not do before the run is over: the tests
+# that must meet a run with a signal while it writes run in the other two builds alone.
+mid_run_signals='CliInterrupt\.SignalWhileWriting|CliInterrupt\.SignalToOneOfItsThreads|'
+mid_run_signals+='CliWritesFailing\.NeverHangTheRun|CliWatchRun\.SigtermDuringARun'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  run_suite build-tsan -L 'engine|ordering|cli' -- \
+  run_suite build-tsan -L 'engine|ordering|cli' -E "$mid_run_signals" -- \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZELVONI_SANITIZE=thread -DZELVONI_BUILD_GUI=OFF
