@@ -112,10 +112,11 @@ struct RunThreads {
 
 // The threads for the setting `setting` (0: chosen here) of a run over the folder open at `fd`,
 // which reads the files' tags or not. Chosen by measurement: on a local disk, reading tags is
-// as fast as there are cores, but listing folders is not: beyond about eight readers they only
-// contend with each other and with the walk; writing is bounded by the file system's inode
-// allocation, which more than about seven writers only contend for. On a network or FUSE file
-// system every call waits for the server, so many more threads of each keep it busy.
+// as fast as there are cores, but listing folders is not: beyond about four readers they only
+// contend with each other, the writers and the walk (two are slower, six or eight too); writing
+// is bounded by the file system's inode allocation, which more than about seven writers only
+// contend for. On a network or FUSE file system every call waits for the server, so many more
+// threads of each keep it busy.
 RunThreads runThreads(unsigned setting, int fd, bool tags)
 {
     if (setting != 0)
@@ -123,7 +124,7 @@ RunThreads runThreads(unsigned setting, int fd, bool tags)
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     if (platform::onRemoteFileSystem(fd))
         return {std::max(cores, 32u), std::max(cores, 16u), std::max(cores, 32u)};
-    return {tags ? cores : std::min(cores, 8u), std::min(cores - 1, 7u), cores};
+    return {tags ? cores : std::min(cores, 4u), std::min(cores - 1, 7u), cores};
 }
 
 // The run's three stages over the music folder `srcDir`: the readers (the walk's threads), the
