@@ -313,7 +313,7 @@ void readFolder(FolderTask& task, const WalkOptions& options, const std::string&
             if (options.order && !folder.files.empty())
                 options.order(reachable, folder.files, tags);
             if (options.form)
-                folder.formed = options.form(folder, reachable, tags);
+                folder.formed = options.form(folder, tags);
         }
     } catch (const fs::filesystem_error& error) {
         if (!error.path1().empty()) {

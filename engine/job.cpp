@@ -223,7 +223,7 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     options.playlistExtension = playlistExtension(settings.plFormat);
     options.beforeWaiting = [&writers] { writers->handOver(); };
     options.form = [&former, root = srcDir.string(), recurse = settings.recurse](
-                       const WalkFolder& folder, const fs::path&, const std::vector<TagInfo>& tags) {
+                       const WalkFolder& folder, const std::vector<TagInfo>& tags) {
         FileTags fileTags;
         if (former.extInf()) {
             fileTags.reserve(tags.size());

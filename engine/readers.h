@@ -78,11 +78,10 @@ using FileOrdering = std::function<void(const boost::filesystem::path& folder,
                                         std::vector<std::string>& files,
                                         std::vector<TagInfo>& tags)>;
 
-// Forms a read folder's entries on the reader's thread; touches nothing shared. `reachable`
-// is the path the ordering had, and `tags` the files' tags in the files' order.
-using FolderForming = std::function<FormedFolder(const WalkFolder& folder,
-                                                 const boost::filesystem::path& reachable,
-                                                 const std::vector<TagInfo>& tags)>;
+// Forms a read folder's entries on the reader's thread; touches nothing shared. `tags` are the
+// files' tags in the files' order (empty without WalkOptions::tagReader).
+using FolderForming =
+    std::function<FormedFolder(const WalkFolder& folder, const std::vector<TagInfo>& tags)>;
 
 struct WalkOptions {
     // Media extensions, each compared with a file name's extension (from its last dot, or

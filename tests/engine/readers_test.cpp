@@ -248,7 +248,7 @@ TEST(FolderWalk, ReadsEachTagOnceForTheOrderingAndTheForming)
                        std::vector<TagInfo>& tags) {
         applySortSpecs(folder, files, {{SortKey::TagTitle, true}}, tags);
     };
-    options.form = [&](const WalkFolder& folder, const fs::path&, const std::vector<TagInfo>& tags) {
+    options.form = [&](const WalkFolder& folder, const std::vector<TagInfo>& tags) {
         const std::lock_guard held(lock);
         EXPECT_EQ(tags.size(), folder.files.size()) << folder.path;
         for (std::size_t i = 0; i < folder.files.size() && i < tags.size(); ++i)
