@@ -1,5 +1,7 @@
 #include "engine/orderedjobs.h"
 
+#include "platform/threadname.h"
+
 #include <algorithm>
 
 namespace zelvoni {
@@ -76,6 +78,7 @@ void OrderedJobs::wait()
 
 void OrderedJobs::work(Lane& lane)
 {
+    platform::nameThisThread("zelvoni-write");
     std::vector<std::function<void()>> taken;
     std::unique_lock lock(lane.mutex);
     for (;;) {

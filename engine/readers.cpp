@@ -2,6 +2,7 @@
 
 #include "engine/folderread.h"
 #include "platform/folderidentity.h"
+#include "platform/threadname.h"
 #include "platform/uniquefd.h"
 
 #include <boost/filesystem/path.hpp>
@@ -130,6 +131,7 @@ private:
 
     void work()
     {
+        platform::nameThisThread("zelvoni-read");
         std::vector<TaskPtr> batch;
         std::unique_lock lock(mutex_);
         for (;;) {

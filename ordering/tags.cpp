@@ -1,5 +1,7 @@
 #include "ordering/tags.h"
 
+#include "platform/threadname.h"
+
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
@@ -91,7 +93,10 @@ std::vector<TagInfo> readFolderTags(const boost::filesystem::path& folder,
             workers.reserve(wanted - 1);
         try {
             while (workers.size() + 1 < wanted)
-                workers.emplace_back(work);
+                workers.emplace_back([&work] {
+                    platform::nameThisThread("zelvoni-tags");
+                    work();
+                });
         } catch (const std::system_error&) {
             // No more threads to be had: those running and this one read every file anyway.
         }
