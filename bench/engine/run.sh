@@ -87,7 +87,10 @@ make_library() {
 
 clean() { find "$1" -name '*.m3u8' -delete; }
 
-seconds() { # runs the command, prints its wall time in seconds
+# seconds COMMAND...: its wall time in seconds. The file system is synced first, so that no run
+# pays for writing back the files and deletions the run before it left in memory.
+seconds() {
+  sync -f "$cache"
   local start=$EPOCHREALTIME
   "$@" >/dev/null
   awk "BEGIN { print $EPOCHREALTIME - $start }"
