@@ -36,7 +36,9 @@
 #
 # Each figure is the median of PAIRS (default 15) interleaved rounds, the floors and zelvoni-cli
 # one after the other, the playlists of the previous run removed before each (left in place for
-# the runs that delete them); beside it the spread of the per-round ratios (lowest to highest),
+# the runs that delete them) and the file system synced before each timed run (so the earlier
+# playlists a run deletes are on disk, as a collection's are); beside it the spread of the
+# per-round ratios (lowest to highest),
 # which is the noise of the comparison, and whether the median meets its target. The first
 # lines say how many cores, which file system and what load the machine had.
 #
