@@ -105,26 +105,33 @@ TagTexts tagTextsFor(const SortSpecs& specs, bool extInf)
 
 // How many threads a run reads, writes and reads a large folder's tags with.
 struct RunThreads {
-    unsigned readers; // the walk's own thread included
-    unsigned writers; // 0: the writers' work is done on the walk's thread
+    unsigned readers;  // the walk's own thread included
+    unsigned writers;  // 0: the writers' work is done on the walk's thread
     unsigned tags;
+    unsigned creating; // of the writers, how many create and fill new files at once (0: all)
 };
 
 // The threads for the setting `setting` (0: chosen here) of a run over the folder open at `fd`,
-// which reads the files' tags or not. Chosen by measurement: on a local disk, reading tags is
-// as fast as there are cores, but listing folders is not: beyond about four readers they only
-// contend with each other, the writers and the walk (two are slower, six or eight too); writing
-// is bounded by the file system's inode allocation, which more than about seven writers only
-// contend for. On a network or FUSE file system every call waits for the server, so many more
-// threads of each keep it busy.
-RunThreads runThreads(unsigned setting, int fd, bool tags)
+// which reads the files' tags or not, and deletes earlier playlists or not. Chosen by
+// measurement: on a local disk, reading tags is as fast as there are cores, but listing folders
+// is not: beyond about four readers they only contend with each other, the writers and the walk
+// (two are slower, six or eight too). Creating files is bounded by the file system's inode
+// allocation, which more than about seven writers only contend for; but deleting a file that is
+// on disk waits for the file system's journal, so a run that deletes earlier playlists has many
+// more writers, of which still only seven create files at once. On a network or FUSE file
+// system every call waits for the server, so many more threads of each keep it busy.
+RunThreads runThreads(unsigned setting, int fd, bool tags, bool deletes)
 {
     if (setting != 0)
-        return {setting, setting - 1, setting};
+        return {setting, setting - 1, setting, 0};
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     if (platform::onRemoteFileSystem(fd))
-        return {std::max(cores, 32u), std::max(cores, 16u), std::max(cores, 32u)};
-    return {tags ? cores : std::min(cores, 4u), std::min(cores - 1, 7u), cores};
+        return {std::max(cores, 32u), std::max(cores, 16u), std::max(cores, 32u), 0};
+    const unsigned readers = tags ? cores : std::min(cores, 4u);
+    const unsigned creating = std::min(cores - 1, 7u);
+    if (deletes && creating > 0)
+        return {readers, std::max(2 * cores, 16u), cores, creating};
+    return {readers, creating, cores, 0};
 }
 
 // The run's three stages over the music folder `srcDir`: the readers (the walk's threads), the
@@ -167,7 +174,8 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     }
 
     WalkOptions options;
-    const RunThreads threads = runThreads(settings.threads, rootFd->get(), readsTags(settings));
+    const RunThreads threads =
+        runThreads(settings.threads, rootFd->get(), readsTags(settings), settings.delPrev);
     options.threads = threads.readers;
     options.stop = control.stop;
     // Leaving unchanged playlists alone, the readers keep what earlier playlists hold in the
@@ -191,7 +199,8 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     Namer namer;
     const std::unique_ptr<Writers> writers =
         control.dryRun ? dryRunWriters(namer, keepUnchanged)
-                       : diskWriters(threads.writers, control.stop, namer, keepUnchanged);
+                       : diskWriters(threads.writers, control.stop, namer, keepUnchanged,
+                                     threads.creating);
     Sequencer sequencer(settings, former, std::move(music), custom ? &*custom : nullptr, namer,
                         *writers, reports);
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
+#include <semaphore>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,10 +72,41 @@ bool keepEarlier(Playlist& playlist, Namer& namer)
     return true;
 }
 
+// Lets at most a given number of threads through at once (none held back without a number).
+class Turns {
+public:
+    explicit Turns(unsigned at) : turns_(at > 0 ? std::make_unique<std::counting_semaphore<>>(at) : nullptr) {}
+
+    // Holds one turn while it lives.
+    class Turn {
+    public:
+        explicit Turn(Turns& turns) : turns_(turns.turns_.get())
+        {
+            if (turns_)
+                turns_->acquire();
+        }
+        ~Turn()
+        {
+            if (turns_)
+                turns_->release();
+        }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+    private:
+        std::counting_semaphore<>* turns_;
+    };
+
+private:
+    std::unique_ptr<std::counting_semaphore<>> turns_;
+};
+
 class DiskWriters final : public Writers {
 public:
-    DiskWriters(unsigned threads, std::stop_token stop, Namer& namer, bool keepUnchanged)
+    DiskWriters(unsigned threads, std::stop_token stop, Namer& namer, bool keepUnchanged,
+                unsigned creating)
         : stop_(std::move(stop)), namer_(namer), keepUnchanged_(keepUnchanged),
+          creating_(creating > 0 && creating < threads ? creating : 0),
           jobs_(threads, std::max<std::size_t>(8, kMaxWaiting / std::max(threads, 1u)))
     {
     }
@@ -119,6 +152,7 @@ public:
         jobs_.submit(jobKey(key), [this, playlist = std::move(playlist), bytes = std::move(bytes)] {
             if (stopped())
                 return;
+            const Turns::Turn turn(creating_);
             if (keepUnchanged_ && !playlist->failed) {
                 if (deferSpilled(*playlist, namer_, bytes))
                     return;
@@ -139,8 +173,11 @@ public:
             if (!list.failed && !(keepUnchanged_ && keepEarlier(list, namer_))) {
                 // Whether the whole content is in hand: none of it went to its file before.
                 const bool whole = !list.match.started();
-                writeDeferred(list);
-                write(list, list.bytes);
+                {
+                    const Turns::Turn turn(creating_);
+                    writeDeferred(list);
+                    write(list, list.bytes);
+                }
                 linkIn(list, keepUnchanged_ && whole);
             }
             if (list.failed)
@@ -264,6 +301,7 @@ private:
     const std::stop_token stop_;
     Namer& namer_;
     const bool keepUnchanged_;
+    Turns creating_; // the writers that create and fill new files now
     OrderedJobs jobs_; // last: its threads end before the members they use
 };
 
@@ -367,9 +405,9 @@ private:
 } // namespace
 
 std::unique_ptr<Writers> diskWriters(unsigned threads, std::stop_token stop, Namer& namer,
-                                     bool keepUnchanged)
+                                     bool keepUnchanged, unsigned creating)
 {
-    return std::make_unique<DiskWriters>(threads, std::move(stop), namer, keepUnchanged);
+    return std::make_unique<DiskWriters>(threads, std::move(stop), namer, keepUnchanged, creating);
 }
 
 std::unique_ptr<Writers> dryRunWriters(Namer& namer, bool keepUnchanged)

@@ -50,14 +50,16 @@ public:
 };
 
 // Writers that change the disk, with `threads` threads (0: everything on the caller's thread,
-// inside the call that hands the work over). `stop` is looked at before each piece of work.
+// inside the call that hands the work over), of which at most `creating` create and fill new
+// files at the same time (0: all of them); deleting and linking in are not limited. `stop` is
+// looked at before each piece of work.
 //
 // With `keepUnchanged`, a playlist whose content is exactly that of the earlier playlist whose
 // name it takes leaves that one as it is: it is neither deleted nor linked in (Playlist::kept),
 // and while its content so far is that of the earlier one held in memory, none of it is
 // written at all.
 std::unique_ptr<Writers> diskWriters(unsigned threads, std::stop_token stop, Namer& namer,
-                                     bool keepUnchanged = false);
+                                     bool keepUnchanged = false, unsigned creating = 0);
 
 // Writers that only decide: a deletion would go, a playlist would be written and named, unless
 // its folder is one this process may not change (then the deletion would fail, and the playlist
