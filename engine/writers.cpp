@@ -75,7 +75,10 @@ bool keepEarlier(Playlist& playlist, Namer& namer)
 // Lets at most a given number of threads through at once (none held back without a number).
 class Turns {
 public:
-    explicit Turns(unsigned at) : turns_(at > 0 ? std::make_unique<std::counting_semaphore<>>(at) : nullptr) {}
+    explicit Turns(unsigned at)
+        : turns_(at > 0 ? std::make_unique<std::counting_semaphore<>>(at) : nullptr)
+    {
+    }
 
     // Holds one turn while it lives.
     class Turn {
