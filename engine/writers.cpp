@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <memory>
 #include <semaphore>
 #include <utility>
 #include <sys/stat.h>
@@ -72,36 +71,16 @@ bool keepEarlier(Playlist& playlist, Namer& namer)
     return true;
 }
 
-// Lets at most a given number of threads through at once (none held back without a number).
-class Turns {
+// Holds one of the writers' turns to create and fill new files while it lives.
+class CreatingTurn {
 public:
-    explicit Turns(unsigned at)
-        : turns_(at > 0 ? std::make_unique<std::counting_semaphore<>>(at) : nullptr)
-    {
-    }
-
-    // Holds one turn while it lives.
-    class Turn {
-    public:
-        explicit Turn(Turns& turns) : turns_(turns.turns_.get())
-        {
-            if (turns_)
-                turns_->acquire();
-        }
-        ~Turn()
-        {
-            if (turns_)
-                turns_->release();
-        }
-        Turn(const Turn&) = delete;
-        Turn& operator=(const Turn&) = delete;
-
-    private:
-        std::counting_semaphore<>* turns_;
-    };
+    explicit CreatingTurn(std::counting_semaphore<>& turns) : turns_(turns) { turns_.acquire(); }
+    ~CreatingTurn() { turns_.release(); }
+    CreatingTurn(const CreatingTurn&) = delete;
+    CreatingTurn& operator=(const CreatingTurn&) = delete;
 
 private:
-    std::unique_ptr<std::counting_semaphore<>> turns_;
+    std::counting_semaphore<>& turns_;
 };
 
 class DiskWriters final : public Writers {
@@ -109,7 +88,7 @@ public:
     DiskWriters(unsigned threads, std::stop_token stop, Namer& namer, bool keepUnchanged,
                 unsigned creating)
         : stop_(std::move(stop)), namer_(namer), keepUnchanged_(keepUnchanged),
-          creating_(creating > 0 && creating < threads ? creating : 0),
+          creating_(std::max(creating > 0 ? std::min(creating, threads) : threads, 1u)),
           jobs_(threads, std::max<std::size_t>(8, kMaxWaiting / std::max(threads, 1u)))
     {
     }
@@ -155,7 +134,7 @@ public:
         jobs_.submit(jobKey(key), [this, playlist = std::move(playlist), bytes = std::move(bytes)] {
             if (stopped())
                 return;
-            const Turns::Turn turn(creating_);
+            const CreatingTurn turn(creating_);
             if (keepUnchanged_ && !playlist->failed) {
                 if (deferSpilled(*playlist, namer_, bytes))
                     return;
@@ -177,7 +156,7 @@ public:
                 // Whether the whole content is in hand: none of it went to its file before.
                 const bool whole = !list.match.started();
                 {
-                    const Turns::Turn turn(creating_);
+                    const CreatingTurn turn(creating_);
                     writeDeferred(list);
                     write(list, list.bytes);
                 }
@@ -304,7 +283,7 @@ private:
     const std::stop_token stop_;
     Namer& namer_;
     const bool keepUnchanged_;
-    Turns creating_; // the writers that create and fill new files now
+    std::counting_semaphore<> creating_; // turns of the writers to create and fill new files
     OrderedJobs jobs_; // last: its threads end before the members they use
 };
 

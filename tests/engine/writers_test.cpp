@@ -10,7 +10,6 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
