@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <semaphore>
 #include <utility>
 #include <sys/stat.h>
@@ -71,16 +72,27 @@ bool keepEarlier(Playlist& playlist, Namer& namer)
     return true;
 }
 
-// Holds one of the writers' turns to create and fill new files while it lives.
+// Holds one of the writers' turns to create and fill new files while it lives; with no turns
+// (nothing is held back) it holds nothing. The semaphore's release is a system call even when no
+// one waits, which a run that limits nothing should not pay for every playlist.
 class CreatingTurn {
 public:
-    explicit CreatingTurn(std::counting_semaphore<>& turns) : turns_(turns) { turns_.acquire(); }
-    ~CreatingTurn() { turns_.release(); }
+    explicit CreatingTurn(std::optional<std::counting_semaphore<>>& turns)
+        : turns_(turns ? &*turns : nullptr)
+    {
+        if (turns_)
+            turns_->acquire();
+    }
+    ~CreatingTurn()
+    {
+        if (turns_)
+            turns_->release();
+    }
     CreatingTurn(const CreatingTurn&) = delete;
     CreatingTurn& operator=(const CreatingTurn&) = delete;
 
 private:
-    std::counting_semaphore<>& turns_;
+    std::counting_semaphore<>* const turns_;
 };
 
 class DiskWriters final : public Writers {
@@ -88,9 +100,10 @@ public:
     DiskWriters(unsigned threads, std::stop_token stop, Namer& namer, bool keepUnchanged,
                 unsigned creating)
         : stop_(std::move(stop)), namer_(namer), keepUnchanged_(keepUnchanged),
-          creating_(std::max(creating > 0 ? std::min(creating, threads) : threads, 1u)),
           jobs_(threads, std::max<std::size_t>(8, kMaxWaiting / std::max(threads, 1u)))
     {
+        if (creating > 0 && creating < threads)
+            creating_.emplace(creating);
     }
 
     void remove(std::shared_ptr<Deletion> deletion) override
@@ -283,7 +296,8 @@ private:
     const std::stop_token stop_;
     Namer& namer_;
     const bool keepUnchanged_;
-    std::counting_semaphore<> creating_; // turns of the writers to create and fill new files
+    // Turns of the writers to create and fill new files, when fewer may than there are writers.
+    std::optional<std::counting_semaphore<>> creating_;
     OrderedJobs jobs_; // last: its threads end before the members they use
 };
 
