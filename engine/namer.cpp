@@ -30,6 +30,46 @@ bool walksBefore(std::string_view a, std::string_view b, bool natural)
 
 } // namespace
 
+bool NameSet::contains(const std::string& name) const
+{
+    if (many_)
+        return many_->count(name) > 0;
+    return std::find(few_.begin(), few_.end(), name) != few_.end();
+}
+
+void NameSet::insert(std::string name)
+{
+    if (many_) {
+        many_->insert(std::move(name));
+    } else if (std::find(few_.begin(), few_.end(), name) != few_.end()) {
+        return;
+    } else if (few_.size() + 1 < kIndexFrom) {
+        few_.push_back(std::move(name));
+    } else {
+        many_ = std::make_unique<std::unordered_set<std::string>>(
+            std::make_move_iterator(few_.begin()), std::make_move_iterator(few_.end()));
+        many_->insert(std::move(name));
+        std::vector<std::string>().swap(few_);
+    }
+}
+
+void NameSet::erase(const std::string& name)
+{
+    if (many_) {
+        many_->erase(name);
+    } else if (const auto found = std::find(few_.begin(), few_.end(), name); found != few_.end()) {
+        few_.erase(found);
+    }
+}
+
+std::uint64_t Namer::Folder::nextNumber(const std::string& wanted) const
+{
+    if (!rare)
+        return 0;
+    const auto next = rare->next.find(wanted);
+    return next != rare->next.end() ? next->second : 0;
+}
+
 bool Namer::listed(const FolderKey& key, std::vector<std::string> names)
 {
     Shard& shard = shardOf(key);
@@ -54,8 +94,9 @@ bool Namer::freed(const FolderKey& key, std::shared_ptr<Deletion> deletion)
     Folder& folder = found->second;
     const std::string& name = deletion->playlist.name;
     folder.existing.erase(name);
-    folder.waiting[name] = deletion;
-    folder.waitingInOrder.push_back(std::move(deletion));
+    Folder::Rare& rare = folder.more();
+    rare.waiting[name] = deletion;
+    rare.waitingInOrder.push_back(std::move(deletion));
     return true;
 }
 
@@ -65,16 +106,16 @@ std::vector<std::shared_ptr<Deletion>> Namer::unclaimed(const FolderKey& key)
     const std::lock_guard lock(shard.mutex);
     std::vector<std::shared_ptr<Deletion>> left;
     const auto found = shard.folders.find(key);
-    if (found == shard.folders.end())
+    if (found == shard.folders.end() || !found->second.rare)
         return left;
-    Folder& folder = found->second;
-    for (std::shared_ptr<Deletion>& deletion : folder.waitingInOrder) {
-        const auto waiting = folder.waiting.find(deletion->playlist.name);
-        if (waiting != folder.waiting.end() && waiting->second == deletion)
+    Folder::Rare& rare = *found->second.rare;
+    for (std::shared_ptr<Deletion>& deletion : rare.waitingInOrder) {
+        const auto waiting = rare.waiting.find(deletion->playlist.name);
+        if (waiting != rare.waiting.end() && waiting->second == deletion)
             left.push_back(std::move(deletion));
     }
-    folder.waiting.clear();
-    folder.waitingInOrder.clear();
+    rare.waiting.clear();
+    rare.waitingInOrder.clear();
     return left;
 }
 
@@ -100,11 +141,12 @@ std::shared_ptr<Deletion> Namer::candidate(const Playlist& playlist)
     Shard& shard = shardOf(playlist.dest.key);
     const std::lock_guard lock(shard.mutex);
     const auto found = shard.folders.find(playlist.dest.key);
-    if (found == shard.folders.end())
+    if (found == shard.folders.end() || !found->second.rare || found->second.rare->waiting.empty())
         return nullptr;
     const Folder& folder = found->second;
-    const auto waiting = folder.waiting.find(firstFree(folder, playlist.wanted));
-    return waiting != folder.waiting.end() ? waiting->second : nullptr;
+    const auto& waiting = folder.rare->waiting;
+    const auto name = waiting.find(firstFree(folder, playlist.wanted));
+    return name != waiting.end() ? name->second : nullptr;
 }
 
 std::string Namer::renamed(Playlist& playlist)
@@ -124,30 +166,34 @@ void Namer::forgo(const Playlist& playlist)
     Shard& shard = shardOf(playlist.dest.key);
     const std::lock_guard lock(shard.mutex);
     Folder& folder = shard.folders[playlist.dest.key];
-    const std::string name = firstFree(folder, playlist.wanted);
-    if (folder.waiting.erase(name) > 0)
-        folder.existing.insert(name);
+    if (!folder.rare || folder.rare->waiting.empty())
+        return;
+    std::string name = firstFree(folder, playlist.wanted);
+    if (folder.rare->waiting.erase(name) > 0)
+        folder.existing.insert(std::move(name));
 }
 
 void Namer::give(Folder& folder, Playlist& playlist, std::string name)
 {
     playlist.name = std::move(name);
-    const auto waiting = folder.waiting.find(playlist.name);
-    if (waiting != folder.waiting.end()) {
-        playlist.replacing = std::move(waiting->second);
-        folder.waiting.erase(waiting);
+    if (!folder.rare)
+        return;
+    auto& waiting = folder.rare->waiting;
+    if (const auto found = waiting.find(playlist.name); found != waiting.end()) {
+        playlist.replacing = std::move(found->second);
+        waiting.erase(found);
     }
 }
 
 std::string Namer::firstFree(const Folder& folder, const std::string& wanted)
 {
     const auto free = [&folder](const std::string& name) {
-        return folder.taken.count(name) == 0 && folder.existing.count(name) == 0;
+        return !folder.taken.contains(name) && !folder.existing.contains(name);
     };
-    const auto next = folder.next.find(wanted);
-    if (next == folder.next.end() && free(wanted))
+    const std::uint64_t next = folder.nextNumber(wanted);
+    if (next == 0 && free(wanted))
         return wanted;
-    for (std::uint64_t number = next != folder.next.end() ? next->second : 2;; ++number)
+    for (std::uint64_t number = next != 0 ? next : 2;; ++number)
         if (std::string candidate = numberedName(wanted, number); free(candidate))
             return candidate;
 }
@@ -155,17 +201,15 @@ std::string Namer::firstFree(const Folder& folder, const std::string& wanted)
 std::string Namer::take(Folder& folder, const std::string& wanted)
 {
     const auto free = [&folder](const std::string& name) {
-        return folder.taken.count(name) == 0 && folder.existing.count(name) == 0;
+        return !folder.taken.contains(name) && !folder.existing.contains(name);
     };
-    const auto next = folder.next.find(wanted);
-    if (next == folder.next.end() && free(wanted)) {
+    if (folder.nextNumber(wanted) == 0 && free(wanted)) {
         // Most names are taken once: no numbering to remember (the next one starts over at 1,
         // finds it taken and goes on).
         folder.taken.insert(wanted);
         return wanted;
     }
-    std::uint64_t& number = next != folder.next.end() ? next->second
-                                                      : folder.next.emplace(wanted, 2).first->second;
+    std::uint64_t& number = folder.more().next.try_emplace(wanted, 2).first->second;
     for (;; ++number) {
         std::string candidate = numberedName(wanted, number);
         if (free(candidate)) {

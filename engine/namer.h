@@ -17,6 +17,22 @@
 
 namespace zelvoni {
 
+// A set of names that costs little while it holds few, as most folders' sets do (none or one
+// playlist name): a plain list, searched in order, until it holds kIndexFrom names; a hash set
+// from then on, for a folder that holds many (all playlists saved in one folder).
+class NameSet {
+public:
+    static constexpr std::size_t kIndexFrom = 16;
+
+    bool contains(const std::string& name) const;
+    void insert(std::string name);
+    void erase(const std::string& name);
+
+private:
+    std::vector<std::string> few_;
+    std::unique_ptr<std::unordered_set<std::string>> many_; // once it holds kIndexFrom
+};
+
 // A playlist takes the first numbered variant of its wanted name that is free in its folder:
 // nothing held the name when the run first listed the folder (or the run deletes what held
 // it), and no playlist of the run took it before. Names are decided without touching the disk;
@@ -86,17 +102,33 @@ public:
     std::vector<std::shared_ptr<Playlist>> releaseAll();
 
 private:
+    // A folder's names. Every folder the run saves playlists in has one, kept to the end of
+    // the run, and most hold one name or none: what few folders need lives apart.
     struct Folder {
-        std::unordered_set<std::string> existing; // from its first listing, less what was freed
-        std::unordered_set<std::string> taken;    // by the run's playlists
-        // Per wanted name, the first variant not looked at yet: below it every variant is taken
-        // or exists, so many folders of one name ("CD1") do not try all the numbers again.
-        std::unordered_map<std::string, std::uint64_t> next;
-        // The deletions waiting for the playlist that takes their name, by that name, and in the
-        // order they came.
-        std::unordered_map<std::string, std::shared_ptr<Deletion>> waiting;
-        std::vector<std::shared_ptr<Deletion>> waitingInOrder;
+        NameSet existing; // from its first listing, less what was freed
+        NameSet taken;    // by the run's playlists
+        struct Rare {
+            // Per wanted name, the first variant not looked at yet: below it every variant is
+            // taken or exists, so many folders of one name ("CD1") do not try all the numbers
+            // again.
+            std::unordered_map<std::string, std::uint64_t> next;
+            // The deletions waiting for the playlist that takes their name, by that name, and in
+            // the order they came.
+            std::unordered_map<std::string, std::shared_ptr<Deletion>> waiting;
+            std::vector<std::shared_ptr<Deletion>> waitingInOrder;
+        };
+        std::unique_ptr<Rare> rare; // made when first needed
         bool listed = false;
+
+        Rare& more()
+        {
+            if (!rare)
+                rare = std::make_unique<Rare>();
+            return *rare;
+        }
+        // The first variant of `wanted` not looked at yet (2 for one never numbered), or 0 for a
+        // name that was never numbered.
+        std::uint64_t nextNumber(const std::string& wanted) const;
     };
     static std::string take(Folder& folder, const std::string& wanted);
     // The name take would give, without taking it.
