@@ -90,6 +90,15 @@ bool passesAsciiThrough(const platform::CodePageConverter& converter)
            page == platform::CodePageConverter::Ascii || page == platform::CodePageConverter::Ansi;
 }
 
+// Whether `text` is plain ASCII without line breaks: the same bytes in every code page that
+// passes ASCII through.
+bool isAsciiWithoutBreaks(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && c != '\r' && c != '\n';
+    });
+}
+
 // Appends the bytes of `entry` in the converter's code page to `out` and returns whether the
 // conversion was exact. A character without an equivalent becomes "?", and so does every CR
 // and LF, which would otherwise split the entry's line.
@@ -98,10 +107,7 @@ bool appendEncoded(std::string& out, std::string_view entry,
                    std::string& scratch)
 {
     // Plain ASCII without line breaks is the same in every such code page: copied as it is.
-    const bool plain = asciiThrough && std::all_of(entry.begin(), entry.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x80 && c != '\r' && c != '\n';
-    });
-    if (plain) {
+    if (asciiThrough && isAsciiWithoutBreaks(entry)) {
         out.append(entry);
         return true;
     }
@@ -178,6 +184,11 @@ bool EntryFormer::append(EntryChunk& chunk, std::string_view playlistSub,
     const bool relative = form_ == Form::Relative;
     // Most entries are a folder's own file names, and most names are plain ASCII.
     const bool namesAsTheyAre = lead.empty() && relative && asciiThrough_;
+    // Behind a lead, what an entry needs is decided by the lead, which ends in a separator: its
+    // first element, whether it needs "./", lies in the lead. A plain lead and a plain name
+    // make a plain entry, copied as it is.
+    const bool plainLead = !lead.empty() && asciiThrough_ && isAsciiWithoutBreaks(lead);
+    const bool leadNeedsDotSlash = !lead.empty() && relative && needsDotSlash(lead);
 
     std::size_t size = chunk.bytes.size();
     for (std::size_t i = 0; i < files.size(); ++i)
@@ -198,6 +209,12 @@ bool EntryFormer::append(EntryChunk& chunk, std::string_view playlistSub,
         }
         if (namesAsTheyAre && isPlainFileEntry(file)) {
             chunk.bytes.append(file).append("\r\n");
+            continue;
+        }
+        if (plainLead && isAsciiWithoutBreaks(file)) {
+            if (leadNeedsDotSlash)
+                chunk.bytes.append("./");
+            chunk.bytes.append(lead).append(file).append("\r\n");
             continue;
         }
         // Most entries (a folder's own files in its own playlist) are the file's name itself.
