@@ -15,7 +15,10 @@ constexpr std::size_t kSpillSize = 64 * 1024;
 
 void add(Playlist& playlist, EntryChunk chunk)
 {
-    playlist.bytes.append(chunk.bytes);
+    if (playlist.bytes.empty())
+        playlist.bytes = std::move(chunk.bytes); // a folder's own playlist: its one chunk
+    else
+        playlist.bytes.append(chunk.bytes);
     playlist.entries += chunk.entries;
     for (ConversionIssue& issue : chunk.issues)
         playlist.issues.push_back(std::move(issue));
