@@ -5,6 +5,7 @@
 // as a run on one, and its observer must hear the same calls in the same order (but for the
 // phases and counts, which say how far it is).
 #include "engine/job.h"
+#include "platform/newfile.h"
 
 #include "engine/runrecorder.h"
 #include "ordering/sortkey.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -261,36 +263,33 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, WholeRun, testing::Values(
 // else is started, and what the observer heard is what is on disk.
 class StoppedRun : public WholeRun {};
 
+// The stop of StoppedRun: requested by the writer that begins the kStopAt-th new file.
+constexpr int kStopAt = 20;
+std::atomic<int> filesBegun = 0;
+std::stop_source* stopAtFile = nullptr;
+
+boost::system::error_code stopAtTheLastFile(platform::NewFile::Method&)
+{
+    if (++filesBegun == kStopAt)
+        stopAtFile->request_stop();
+    return {};
+}
+
 TEST_P(StoppedRun, CompletesOnlyWhatWasBeingLinkedAndReportsWhatIsOnDisk)
 {
-    // Stops the run at its first report of a playlist and counts the playlists on disk then.
-    class StopAtFirst final : public Recorder {
-    public:
-        StopAtFirst(const fs::path& root) : Recorder(root.string()), root_(root) {}
-        void playlistWritten(const std::string& path, const std::string& folder,
-                             std::int64_t entries) override
-        {
-            Recorder::playlistWritten(path, folder, entries);
-            if (stop.stop_requested())
-                return;
-            stop.request_stop();
-            for (const auto& [entry, content] : snapshot(root_))
-                atStop += entry.ends_with(".m3u") && content.find("a.mp3") != std::string::npos;
-        }
-        std::stop_source stop;
-        int atStop = 0;
-
-    private:
-        fs::path root_;
-    };
     makeTree(root);
     const auto before = snapshot(root);
     settings.threads = 4; // three writing threads: few enough that a queue builds up behind them
-    StopAtFirst recorder(root);
+    Recorder recorder(root.string());
+    std::stop_source stop;
+    filesBegun = 0;
+    stopAtFile = &stop;
+    platform::setNewFileHook(stopAtTheLastFile);
     JobStats stats;
     std::vector<ConversionIssue> issues;
     const JobStatus status =
-        runJob(settings, stats, issues, RunControl{&recorder, recorder.stop.get_token(), false});
+        runJob(settings, stats, issues, RunControl{&recorder, stop.get_token(), false});
+    platform::setNewFileHook(nullptr);
     ASSERT_EQ(status, JobStatus::Stopped);
 
     // Every playlist reported is on disk, complete, and every one on disk was reported; every
@@ -324,9 +323,10 @@ TEST_P(StoppedRun, CompletesOnlyWhatWasBeingLinkedAndReportsWhatIsOnDisk)
     }
     EXPECT_EQ(stats.playlistsCreated, onDisk);
     EXPECT_EQ(stats.playlistsDeleted, static_cast<int>(deleted.size()));
-    // At most one playlist per writing thread was being linked when the stop came.
-    EXPECT_LE(onDisk - recorder.atStop, 3);
-    EXPECT_LT(onDisk, 200); // a whole run writes more
+    // The playlists begun before the stop complete, and those the other two writers had taken
+    // up: nothing else is started.
+    EXPECT_GE(onDisk, kStopAt);
+    EXPECT_LE(onDisk, kStopAt + 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, StoppedRun, testing::Values(
