@@ -115,11 +115,15 @@ struct RunThreads {
 // which reads the files' tags or not, and deletes earlier playlists or not. Chosen by
 // measurement: on a local disk, reading tags is as fast as there are cores, but listing folders
 // is not: beyond about four readers they only contend with each other, the writers and the walk
-// (two are slower, six or eight too). Creating files is bounded by the file system's inode
-// allocation, which more than about seven writers only contend for; but deleting a file that is
-// on disk waits for the file system's journal, so a run that deletes earlier playlists has many
-// more writers, of which still only seven create files at once. On a network or FUSE file
-// system every call waits for the server, so many more threads of each keep it busy.
+// (two are slower, six or eight too). The writers take the cores the readers leave, since one
+// thread more than there are cores slows a run down (10,000 folders on 15 cores: 7 writers
+// 0.089 s, 11 writers 0.079 s, 12 writers 0.093 s); on a small machine, seven (at most one fewer
+// than the cores) still do better than fewer (on 8 cores: 7 writers 0.13 s, 3 writers 0.16 s).
+// Deleting a file that is on disk waits for the file system's journal, so a run that deletes
+// earlier playlists has many more writers than cores, of which only seven create files at once:
+// so many writers creating files would only contend for the file system's inode allocation. On
+// a network or FUSE file system every call waits for the server, so many more threads of each
+// keep it busy.
 RunThreads runThreads(unsigned setting, int fd, bool tags, bool deletes)
 {
     if (setting != 0)
@@ -131,7 +135,7 @@ RunThreads runThreads(unsigned setting, int fd, bool tags, bool deletes)
     const unsigned creating = std::min(cores - 1, 7u);
     if (deletes && creating > 0)
         return {readers, std::max(2 * cores, 16u), cores, creating};
-    return {readers, creating, cores, 0};
+    return {readers, std::max(creating, cores > readers ? cores - readers : 0), cores, 0};
 }
 
 // The run's three stages over the music folder `srcDir`: the readers (the walk's threads), the
