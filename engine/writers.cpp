@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
-#include <semaphore>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,27 +73,53 @@ bool keepEarlier(Playlist& playlist, Namer& namer)
     return true;
 }
 
+// The writers' turns to create and fill new files: a count under a mutex. Not
+// std::counting_semaphore: this C++ library's semaphore can miss a wake-up when many threads
+// contend for it (GCC bug 98033), which left a run's writers asleep for good.
+class CreatingTurns {
+public:
+    explicit CreatingTurns(unsigned turns) : free_(turns) {}
+
+    void take()
+    {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [this] { return free_ > 0; });
+        --free_;
+    }
+    void giveBack()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            ++free_;
+        }
+        freed_.notify_one();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    unsigned free_; // under mutex_
+};
+
 // Holds one of the writers' turns to create and fill new files while it lives; with no turns
-// (nothing is held back) it holds nothing. The semaphore's release is a system call even when no
-// one waits, which a run that limits nothing should not pay for every playlist.
+// (nothing is held back) it holds nothing, and costs nothing.
 class CreatingTurn {
 public:
-    explicit CreatingTurn(std::optional<std::counting_semaphore<>>& turns)
-        : turns_(turns ? &*turns : nullptr)
+    explicit CreatingTurn(std::optional<CreatingTurns>& turns) : turns_(turns ? &*turns : nullptr)
     {
         if (turns_)
-            turns_->acquire();
+            turns_->take();
     }
     ~CreatingTurn()
     {
         if (turns_)
-            turns_->release();
+            turns_->giveBack();
     }
     CreatingTurn(const CreatingTurn&) = delete;
     CreatingTurn& operator=(const CreatingTurn&) = delete;
 
 private:
-    std::counting_semaphore<>* const turns_;
+    CreatingTurns* const turns_;
 };
 
 class DiskWriters final : public Writers {
@@ -297,7 +324,7 @@ private:
     Namer& namer_;
     const bool keepUnchanged_;
     // Turns of the writers to create and fill new files, when fewer may than there are writers.
-    std::optional<std::counting_semaphore<>> creating_;
+    std::optional<CreatingTurns> creating_;
     OrderedJobs jobs_; // last: its threads end before the members they use
 };
 

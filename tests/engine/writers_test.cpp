@@ -11,9 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -42,12 +46,14 @@ protected:
     void TearDown() override { platform::setNewFileHook(nullptr); }
 
     // Hands writers with `threads` threads, `creating` of which may create files at once, a
-    // playlist for each of `folders` folders; the most creations seen at once.
-    int mostCreatingAtOnce(unsigned threads, unsigned creating, int folders)
+    // playlist for each of `folders` folders, each creation lasting a few milliseconds when
+    // `slow`; the most creations seen at once.
+    int mostCreatingAtOnce(unsigned threads, unsigned creating, int folders, bool slow = true)
     {
         creatingNow = 0;
         mostAtOnce = 0;
-        platform::setNewFileHook(slowCreation);
+        if (slow)
+            platform::setNewFileHook(slowCreation);
         Namer namer;
         std::vector<std::shared_ptr<Playlist>> playlists;
         {
@@ -86,6 +92,29 @@ protected:
 TEST_F(WritersTest, NoMoreThanTheGivenNumberCreateFilesAtOnce)
 {
     EXPECT_LE(mostCreatingAtOnce(8, 2, 32), 2);
+}
+
+// Many writers that take and give back few turns as fast as they can: a wake-up lost on the
+// way leaves writers asleep for good, and the run never ends. A watchdog ends the test then.
+TEST_F(WritersTest, ManyWritersContendingForFewTurnsAllFinish)
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+            std::fprintf(stderr, "the writers did not finish within 60 s: a turn was lost\n");
+            std::abort();
+        }
+    });
+    mostCreatingAtOnce(32, 3, 3000, false);
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
 }
 
 } // namespace
