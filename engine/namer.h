@@ -126,8 +126,8 @@ private:
                 rare = std::make_unique<Rare>();
             return *rare;
         }
-        // The first variant of `wanted` not looked at yet (2 for one never numbered), or 0 for a
-        // name that was never numbered.
+        // The first numbered variant of `wanted` not looked at yet, or 0 for a name that was
+        // never numbered.
         std::uint64_t nextNumber(const std::string& wanted) const;
     };
     static std::string take(Folder& folder, const std::string& wanted);

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <utility>
