@@ -69,7 +69,9 @@ public:
             readFolder(*task, options_, musicFolder_);
             task->read = true;
             lock.lock();
-            finish(*task);
+            const std::size_t wake = finish(*task);
+            lock.unlock();
+            wakeReaders(wake);
             return;
         }
         if (task->state != FolderTask::State::Done) {
@@ -102,16 +104,28 @@ private:
     void taken()
     {
         if (ahead_.fetch_sub(1, std::memory_order_relaxed) - 1 == limit_ / 2) {
-            const std::lock_guard lock(mutex_);
-            if (idle_ > 0 && !queue_.empty())
+            bool wake = false;
+            {
+                const std::lock_guard lock(mutex_);
+                wake = idle_ > 0 && !queue_.empty();
+            }
+            if (wake)
                 work_.notify_all();
         }
     }
 
-    // Called with the lock held, after the task was read: queues its subfolders and wakes as
-    // many idle readers as there is new work for. Waking more (or all on every change) would
-    // cost a pile of context switches per folder.
-    void finish(FolderTask& task)
+    // Wakes `count` idle readers. Called without the lock: a reader woken while the lock is
+    // still held would only wait for it again, one more system call on each side.
+    void wakeReaders(std::size_t count)
+    {
+        for (std::size_t woken = 0; woken < count; ++woken)
+            work_.notify_one();
+    }
+
+    // Called with the lock held, after the task was read: queues its subfolders and returns how
+    // many idle readers to wake (wakeReaders), as many as there is new work for. Waking more (or
+    // all on every change) would cost a pile of context switches per folder.
+    std::size_t finish(FolderTask& task)
     {
         // The walk takes a done task without the lock, and takes its children away with it:
         // they are queued before it is marked done, and not looked at after.
@@ -122,11 +136,9 @@ private:
                     queue_.insert(child);
         task.state.store(FolderTask::State::Done, std::memory_order_release);
         if (readers_.empty() || ahead_.load(std::memory_order_relaxed) >= limit_ || idle_ == 0)
-            return;
+            return 0;
         // A woken reader goes on reading while there is work; one per few folders is enough.
-        const std::size_t wake = std::min(idle_, (children + 3) / 4);
-        for (std::size_t woken = 0; woken < wake; ++woken)
-            work_.notify_one();
+        return std::min(idle_, (children + 3) / 4);
     }
 
     void work()
@@ -159,22 +171,31 @@ private:
                 }
                 // The walk waits for this one: it and those before it go to it now.
                 if (waitingFor_.load(std::memory_order_relaxed) == &task) {
+                    std::size_t wake = 0;
                     lock.lock();
                     for (; finished <= i; ++finished)
-                        finish(*batch[finished]);
+                        wake += finish(*batch[finished]);
                     lock.unlock();
                     done_.notify_one();
+                    wakeReaders(wake);
                 }
             }
+            std::size_t wake = 0;
+            bool wakeWalk = false;
             lock.lock();
             for (; finished < batch.size(); ++finished)
-                finish(*batch[finished]);
-            bool wakeWalk = false;
+                wake += finish(*batch[finished]);
             for (const TaskPtr& task : batch)
                 wakeWalk |= waitingFor_.load(std::memory_order_relaxed) == task.get();
             batch.clear();
-            if (wakeWalk)
-                done_.notify_one();
+            // The walk, woken with the lock held, would at once wait for it again.
+            if (wakeWalk || wake > 0) {
+                lock.unlock();
+                if (wakeWalk)
+                    done_.notify_one();
+                wakeReaders(wake);
+                lock.lock();
+            }
         }
     }
 
