@@ -1,5 +1,6 @@
 #include "platform/folderentry.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -66,7 +67,24 @@ boost::system::error_code listFolderAt(int folderFd, FolderListing& listing)
 
 boost::system::error_code openFolderAt(int dirFd, const char* name, UniqueFd& folder)
 {
-    folder.reset(::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Listing a folder changes its access time once its contents changed (relatime), which
+    // each run that writes playlists does: a journalled inode update per folder, which threads
+    // listing folders side by side then queue for. The program has no use for that time, so it
+    // opens folders without updating it where the system allows that (O_NOATIME is for the
+    // folder's owner); once the system refuses, it no longer asks.
+    static std::atomic<bool> refused = false;
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (!refused.load(std::memory_order_relaxed)) {
+        const int fd = ::openat(dirFd, name, kFlags | O_NOATIME);
+        const int error = errno;
+        folder.reset(fd);
+        if (fd >= 0)
+            return {};
+        if (error != EPERM)
+            return {error, boost::system::system_category()};
+        refused.store(true, std::memory_order_relaxed);
+    }
+    folder.reset(::openat(dirFd, name, kFlags));
     return folder ? boost::system::error_code{} : lastSystemError();
 }
 

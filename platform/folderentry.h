@@ -67,7 +67,8 @@ private:
 boost::system::error_code listFolderAt(int folderFd, FolderListing& listing);
 
 // Opens the folder `name` in the folder open at `dirFd` (a link to a folder is followed) for
-// listing and for operations relative to it. `dirFd` may be AT_FDCWD with a whole path.
+// listing and for operations relative to it. `dirFd` may be AT_FDCWD with a whole path. Listing
+// it leaves its access time as it was, where the system allows that.
 boost::system::error_code openFolderAt(int dirFd, const char* name, UniqueFd& folder);
 
 // The type of `name` in the folder open at `dirFd` with links followed: RegularFile, Folder or
