@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace zelvoni {
 namespace {
 
@@ -88,6 +91,33 @@ TEST_P(TagReading, ReadsTheDurationWithTheTagWhenAsked)
     expected = readTagInfo(mediaFixture("tagged" + GetParam()));
     expected.duration = 0;
     EXPECT_EQ(readTagInfo(mediaFixture("tagged" + GetParam()), TagRead::WithDuration), expected);
+}
+
+// A file opened for writing tells every watcher of its folder that it was written when it is
+// closed (a player's library then reads it again): reading tags must open it for reading only.
+TEST_P(TagReading, OpensTheFileForReadingOnly)
+{
+    test::TempDir dir;
+    const fs::path file = dir / ("long" + GetParam());
+    makeMediaFile(file, {"Title", "Artist", "", "", "", 0, 0}, "long");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);
+
+    EXPECT_EQ(readTagInfo(file, TagRead::WithDuration).title, "Title");
+
+    int written = 0, read = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            written += (event->mask & IN_CLOSE_WRITE) != 0;
+            read += (event->mask & IN_CLOSE_NOWRITE) != 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    ::close(watch);
+    EXPECT_EQ(written, 0);
+    EXPECT_GE(read, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TagReading, testing::ValuesIn(kFormats), formatLabel);
