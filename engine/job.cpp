@@ -12,6 +12,7 @@
 #include "ordering/sortfiles.h"
 #include "ordering/sortkey.h"
 #include "ordering/tags.h"
+#include "platform/busycores.h"
 #include "platform/filesystemkind.h"
 #include "platform/folderentry.h"
 #include "platform/folderidentity.h"
@@ -123,7 +124,9 @@ struct RunThreads {
 // earlier playlists has many more writers than cores, of which only seven create files at once:
 // so many writers creating files would only contend for the file system's inode allocation. On
 // a network or FUSE file system every call waits for the server, so many more threads of each
-// keep it busy.
+// keep it busy. Reading tags keeps every reader busy, so on a machine whose other programs keep
+// cores busy a run reading tags takes the idle ones, at least four (10,000 tagged files in 1,000
+// folders, 7 of 15 cores busy: 8 readers 0.094 s, 15 readers 0.105 s).
 RunThreads runThreads(unsigned setting, int fd, bool tags, bool deletes)
 {
     if (setting != 0)
@@ -131,11 +134,13 @@ RunThreads runThreads(unsigned setting, int fd, bool tags, bool deletes)
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     if (platform::onRemoteFileSystem(fd))
         return {std::max(cores, 32u), std::max(cores, 16u), std::max(cores, 32u), 0};
-    const unsigned readers = tags ? cores : std::min(cores, 4u);
+    const unsigned idle = cores - std::min(cores, platform::otherRunningThreads());
+    const unsigned tagReaders = std::max(std::min(cores, 4u), idle);
+    const unsigned readers = tags ? tagReaders : std::min(cores, 4u);
     const unsigned creating = std::min(cores - 1, 7u);
     if (deletes && creating > 0)
-        return {readers, std::max(2 * cores, 16u), cores, creating};
-    return {readers, std::max(creating, cores > readers ? cores - readers : 0), cores, 0};
+        return {readers, std::max(2 * cores, 16u), tagReaders, creating};
+    return {readers, std::max(creating, cores > readers ? cores - readers : 0), tagReaders, 0};
 }
 
 // The run's three stages over the music folder `srcDir`: the readers (the walk's threads), the
