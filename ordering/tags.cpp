@@ -61,12 +61,10 @@ class ReadOnlyFile final : public TagLib::IOStream {
         if (wanted > kWindow) {
             got = readAt(block.data(), wanted, position_);
         } else {
-            const auto inWindow = [&] {
-                return position_ >= windowStart_ &&
-                       position_ + static_cast<long>(wanted) <=
-                           windowStart_ + static_cast<long>(window_.size());
-            };
-            if (!inWindow()) {
+            const bool inWindow =
+                position_ >= windowStart_ && position_ + static_cast<long>(wanted) <=
+                                                 windowStart_ + static_cast<long>(window_.size());
+            if (!inWindow) {
                 // Reads at the end go backwards from it: the window then ends there.
                 windowStart_ =
                     std::max(0L, std::min(position_, length_ - static_cast<long>(kWindow)));
