@@ -127,7 +127,7 @@ po::options_description runOptions()
          "a line for every playlist deleted or written, and every warning, not just the first 10")
         ("quiet,q", "nothing on standard output (warnings and errors still go to standard error)")
         ("jobs,j", po::value<std::string>()->value_name("N"),
-         "read folders and tags with N threads and write playlists with N-1 more; 0, the default, reads with at most 4 (one per idle processor core, at least 4, when tags are read) and writes with one per core the readers leave, at least 7 or one fewer than the cores (with twice as many as there are cores, at least 16, when it deletes earlier playlists, at most 7 of them creating files at once; on network and FUSE file systems at least 32 and 16)")
+         "read folders and tags with N threads and write playlists with N-1 more; 0, the default: a run that saves each playlist in its own folder, without --recurse and --delete-previous, reads each folder and writes its playlist on one thread, with one per processor core (one per idle core, at least 4, when tags are read); any other reads with at most 4 (one per idle processor core, at least 4, when tags are read) and writes with one per core the readers leave, at least 7 or one fewer than the cores (with twice as many as there are cores, at least 16, when it deletes earlier playlists, at most 7 of them creating files at once; on network and FUSE file systems at least 32 and 16)")
         ("watch",
          ("run, then watch the collection and run again whenever it changed; every run of a "
           "watch deletes earlier playlists and leaves unchanged ones as they are, whatever the "

@@ -314,6 +314,8 @@ void readFolder(FolderTask& task, const WalkOptions& options, const std::string&
                 options.order(reachable, folder.files, tags);
             if (options.form)
                 folder.formed = options.form(folder, tags);
+            if (options.writeOwn && !folder.formed.abandoned && !options.stop.stop_requested())
+                folder.ownPlaylist = options.writeOwn(folder);
         }
     } catch (const fs::filesystem_error& error) {
         if (!error.path1().empty()) {

@@ -3,6 +3,7 @@
 #include "engine/customfolder.h"
 #include "engine/entries.h"
 #include "engine/namer.h"
+#include "engine/ownplaylist.h"
 #include "engine/playlistformat.h"
 #include "engine/playlistpath.h"
 #include "engine/readers.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -113,11 +115,14 @@ struct RunThreads {
 };
 
 // The threads for the setting `setting` (0: chosen here) of a run over the folder open at `fd`,
-// which reads the files' tags or not, and deletes earlier playlists or not. Chosen by
-// measurement: on a local disk, reading tags is as fast as there are cores, but listing folders
-// is not: beyond about four readers they only contend with each other, the writers and the walk
-// (two are slower, six or eight too). The writers take the cores the readers leave, since one
-// thread more than there are cores slows a run down (10,000 folders on 15 cores: 7 writers
+// which reads the files' tags or not, deletes earlier playlists or not, and whose readers write
+// the folders' own playlists or not (readersWriteOwnPlaylists). Chosen by measurement. A run
+// whose readers write does each folder's work on one thread, as many at once as there are
+// cores, with no writers beside them (10,000 folders on 15 cores: 15 readers 0.093 s, 12
+// readers 0.104 s). Otherwise, on a local disk, reading tags is as fast as there are cores, but
+// listing folders is not: beyond about four readers they only contend with each other, the
+// writers and the walk (two are slower, six or eight too). The writers take the cores the
+// readers leave, since one thread more than there are cores slows a run down (7 writers
 // 0.089 s, 11 writers 0.079 s, 12 writers 0.093 s); on a small machine, seven (at most one fewer
 // than the cores) still do better than fewer (on 8 cores: 7 writers 0.13 s, 3 writers 0.16 s).
 // Deleting a file that is on disk waits for the file system's journal, so a run that deletes
@@ -127,7 +132,7 @@ struct RunThreads {
 // keep it busy. Reading tags keeps every reader busy, so on a machine whose other programs keep
 // cores busy a run reading tags takes the idle ones, at least four (10,000 tagged files in 1,000
 // folders, 7 of 15 cores busy: 8 readers 0.094 s, 15 readers 0.105 s).
-RunThreads runThreads(unsigned setting, int fd, bool tags, bool deletes)
+RunThreads runThreads(unsigned setting, int fd, bool tags, bool deletes, bool readersWrite)
 {
     if (setting != 0)
         return {setting, setting - 1, setting, 0};
@@ -136,11 +141,28 @@ RunThreads runThreads(unsigned setting, int fd, bool tags, bool deletes)
         return {std::max(cores, 32u), std::max(cores, 16u), std::max(cores, 32u), 0};
     const unsigned idle = cores - std::min(cores, platform::otherRunningThreads());
     const unsigned tagReaders = std::max(std::min(cores, 4u), idle);
+    if (readersWrite)
+        return {tags ? tagReaders : cores, 0, tagReaders, 0};
     const unsigned readers = tags ? tagReaders : std::min(cores, 4u);
     const unsigned creating = std::min(cores - 1, 7u);
     if (deletes && creating > 0)
         return {readers, std::max(2 * cores, 16u), tagReaders, creating};
     return {readers, std::max(creating, cores > readers ? cores - readers : 0), tagReaders, 0};
+}
+
+// How many folders the readers may read ahead of the walk when they write the folders' own
+// playlists: enough that none of them waits for the walk (10,000 folders on 15 cores, 15
+// readers: 76 folders ahead 0.29 s, 150 0.106 s, 300 0.093 s, 1,000 0.092 s), and few enough
+// that the descriptors they hold stay well below the process's limit. It is also how far what
+// is on disk may be ahead of what the observer has heard.
+std::size_t writingReadAhead(unsigned readers)
+{
+    constexpr std::size_t kMost = 512;
+    struct rlimit limit {};
+    std::size_t available = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        available = static_cast<std::size_t>(limit.rlim_cur);
+    return std::min({20 * std::size_t{readers}, kMost, available / 4});
 }
 
 // The run's three stages over the music folder `srcDir`: the readers (the walk's threads), the
@@ -183,9 +205,12 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     }
 
     WalkOptions options;
-    const RunThreads threads =
-        runThreads(settings.threads, rootFd->get(), readsTags(settings), settings.delPrev);
+    const bool readersWrite = readersWriteOwnPlaylists(settings, control.dryRun);
+    const RunThreads threads = runThreads(settings.threads, rootFd->get(), readsTags(settings),
+                                          settings.delPrev, readersWrite);
     options.threads = threads.readers;
+    if (readersWrite)
+        options.readAhead = writingReadAhead(threads.readers);
     options.stop = control.stop;
     // Leaving unchanged playlists alone, the readers keep what earlier playlists hold in the
     // folders playlists are saved in: the music folder, each folder, or the custom folder.
@@ -240,6 +265,8 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     options.findPlaylists = settings.delPrev;
     options.playlistExtension = playlistExtension(settings.plFormat);
     options.beforeWaiting = [&writers] { writers->handOver(); };
+    if (readersWrite)
+        options.writeOwn = [&namer](WalkFolder& folder) { return writeOwnPlaylist(folder, namer); };
     options.form = [&former, root = srcDir.string(), recurse = settings.recurse](
                        const WalkFolder& folder, const std::vector<TagInfo>& tags) {
         FileTags fileTags;

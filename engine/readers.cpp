@@ -36,7 +36,8 @@ struct ByPosition {
 class ReadAhead {
 public:
     ReadAhead(const WalkOptions& options, unsigned threads, std::string musicFolder)
-        : options_(options), musicFolder_(std::move(musicFolder)), limit_(4 * threads + 16)
+        : options_(options), musicFolder_(std::move(musicFolder)),
+          limit_(options.readAhead > 0 ? options.readAhead : 4 * threads + 16)
     {
         for (unsigned i = 0; i + 1 < threads; ++i) // the walk's own thread is the last reader
             readers_.emplace_back([this] { work(); });
@@ -54,8 +55,10 @@ public:
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // Makes sure `task` is read and returns; its children are then queued.
-    void take(const TaskPtr& task)
+    // Makes sure `task` is read, unless a stop came before anyone started it (or, with
+    // `readIfNeeded` false, unless nobody has started it), and returns; its children are then
+    // queued. Its `read` says which.
+    void take(const TaskPtr& task, bool readIfNeeded = true)
     {
         if (task->state.load(std::memory_order_acquire) == FolderTask::State::Done) {
             taken(); // read ahead, as most are: no lock needed
@@ -66,8 +69,10 @@ public:
             queue_.erase(task);
             task->state = FolderTask::State::Running;
             lock.unlock();
-            readFolder(*task, options_, musicFolder_);
-            task->read = true;
+            if (readIfNeeded && !options_.stop.stop_requested()) {
+                readFolder(*task, options_, musicFolder_);
+                task->read = true;
+            }
             lock.lock();
             const std::size_t wake = finish(*task);
             lock.unlock();
@@ -247,8 +252,10 @@ private:
             visitor_.folderNotRead(path, reason);
         task.folder.shareBefore = share;
         task.folder.shareAfter = share + span;
-        if (stopped() || !visitor_.enterFolder(task.folder))
+        if (stopped() || !visitor_.enterFolder(task.folder)) {
+            passOver(task);
             return false;
+        }
         std::vector<TaskPtr> children = std::move(task.children);
         // Deeper folders than the first two levels share their parent's part.
         const double part = task.folder.depth < 2 && !children.empty()
@@ -256,8 +263,10 @@ private:
                                 : 0;
         for (std::size_t i = 0; i < children.size(); ++i) {
             TaskPtr& child = children[i];
-            if (stopped())
+            if (stopped()) {
+                passOver(children, i);
                 return false;
+            }
             if (child->skip) { // excluded by its name: never read
                 visitor_.folderExcluded(child->folder.path, child->exclusion, child->exclusionRule);
                 child.reset();
@@ -266,21 +275,48 @@ private:
             readAhead_.take(child);
             if (child->fatal)
                 std::rethrow_exception(child->fatal);
-            if (!child->read)
-                return false; // a stop came before a reader took it up
+            if (!child->read) { // a stop came before a reader took it up
+                passOver(children, i + 1);
+                return false;
+            }
             if (!child->failure.empty())
                 visitor_.folderNotRead(child->folder.path, child->failure);
             else if (child->excluded)
                 visitor_.folderExcluded(child->folder.path, child->exclusion, child->exclusionRule);
             else if (!child->onDescentPath &&
-                     !visit(*child, part > 0 ? share + part * static_cast<double>(i) : share, part))
+                     !visit(*child, part > 0 ? share + part * static_cast<double>(i) : share, part)) {
+                passOver(children, i + 1);
                 return false;
+            }
             child.reset(); // its descriptor is closed once no reader needs it any more
         }
         if (stopped())
             return false;
         visitor_.leaveFolder(task.folder);
         return true;
+    }
+
+    // The walk ended before it entered the read folder of `task`: the playlists that readers
+    // wrote of it and of the folders read below it are on disk, and are told in walk order.
+    // Nothing more is read for it.
+    void passOver(FolderTask& task)
+    {
+        if (task.folder.ownPlaylist)
+            visitor_.playlistWrittenAhead(std::move(task.folder.ownPlaylist));
+        std::vector<TaskPtr> children = std::move(task.children);
+        passOver(children, 0);
+    }
+    void passOver(std::vector<TaskPtr>& children, std::size_t from)
+    {
+        for (std::size_t i = from; i < children.size(); ++i) {
+            TaskPtr& child = children[i];
+            if (!child->skip) {
+                readAhead_.take(child, false);
+                if (child->read && child->failure.empty() && !child->excluded)
+                    passOver(*child);
+            }
+            child.reset();
+        }
     }
 
     const WalkOptions& options_;

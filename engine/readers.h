@@ -45,6 +45,7 @@ struct WalkFolder {
     std::vector<std::string> playlistNames;   // names ending in WalkOptions::playlistExtension
     std::vector<std::string> leftovers;       // hidden temporary names of new files
     FormedFolder formed;                      // what WalkOptions::form made of it
+    std::shared_ptr<Playlist> ownPlaylist;    // written by its reader (WalkOptions::writeOwn)
     // The share of the whole walk done before the folder and after it, counting the folders
     // of the first two levels below the music folder as equal parts of their parent's share.
     double shareBefore = 0, shareAfter = 1;
@@ -67,6 +68,10 @@ public:
                                 const std::string& /*rule*/)
     {
     }
+    // The walk ended before it entered the folder whose own playlist its reader had written
+    // (WalkOptions::writeOwn): the playlist is on disk all the same. Told in walk order, after
+    // every folder the walk entered.
+    virtual void playlistWrittenAhead(std::shared_ptr<Playlist> /*playlist*/) {}
 };
 
 // Puts one folder's files (names in `folder`) into playlist order, in place; may throw
@@ -89,6 +94,11 @@ struct WalkOptions {
     std::vector<std::string> exts;
     FileOrdering order;          // none: listing order
     FolderForming form;          // none: nothing is formed
+    // Writes the folder's own playlist on its reader's thread once it is formed, where nothing
+    // but the folder decides it, and returns its record, done (WalkFolder::ownPlaylist), having
+    // taken what it used of the folder; null leaves the playlist to the visitor. None: readers
+    // write nothing.
+    std::function<std::shared_ptr<Playlist>(WalkFolder& folder)> writeOwn;
     // Reads each file's tag once, before the folder's ordering and forming, which both use it;
     // none: no tags are read.
     TagReader tagReader;
@@ -113,6 +123,9 @@ struct WalkOptions {
     bool contentInSubfolders = false;
     std::string playlistExtension; // collect the names ending in it (empty: none)
     unsigned threads = 1;        // threads reading ahead; 1: everything on the caller's thread
+    // How many folders may be read ahead of the walk at most, each holding a descriptor open
+    // (0: a few for each thread).
+    std::size_t readAhead = 0;
     std::stop_token stop;        // no folder is read or handed over after a stop request
     // Called on the walk's thread before it waits for a reader to finish a folder.
     std::function<void()> beforeWaiting;

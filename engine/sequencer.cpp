@@ -74,7 +74,9 @@ bool Sequencer::enterFolder(WalkFolder& folder)
     }
 
     if (!folder.files.empty() && startWriting()) {
-        if (settings_.recurse) {
+        if (folder.ownPlaylist) {
+            reports_.playlist(std::move(folder.ownPlaylist)); // its reader wrote it
+        } else if (settings_.recurse) {
             addToDescent(folder.formed);
         } else {
             std::shared_ptr<Playlist> playlist = start(level, {});
@@ -118,6 +120,11 @@ void Sequencer::leaveFolder(WalkFolder& folder)
 void Sequencer::folderNotRead(const std::string& path, const std::string& reason)
 {
     reports_.folderNotRead(path, reason);
+}
+
+void Sequencer::playlistWrittenAhead(std::shared_ptr<Playlist> playlist)
+{
+    reports_.playlist(std::move(playlist));
 }
 
 void Sequencer::folderExcluded(const std::string& path, Exclusion cause, const std::string& rule)

@@ -34,6 +34,7 @@ public:
     void leaveFolder(WalkFolder& folder) override;
     void folderNotRead(const std::string& path, const std::string& reason) override;
     void folderExcluded(const std::string& path, Exclusion cause, const std::string& rule) override;
+    void playlistWrittenAhead(std::shared_ptr<Playlist> playlist) override;
 
     // After the walk: the playlists still held back follow when the walk is `complete` and are
     // dropped otherwise; then the writers finish and what they did is reported. True when work

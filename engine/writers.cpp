@@ -73,6 +73,120 @@ bool keepEarlier(Playlist& playlist, Namer& namer)
     return true;
 }
 
+// Deletes the earlier playlist and says how it went. The folder may have been read long
+// before: what the name leads to now must be the playlist that was read then, not anything
+// that took its place since (that is left alone, as is a name nothing holds any more).
+void deleteEarlier(Deletion& deletion)
+{
+    const int dirFd = deletion.folder.fd->get();
+    const GeneratedPlaylist& playlist = deletion.playlist;
+    struct stat info {};
+    if (::fstatat(dirFd, playlist.name.c_str(), &info, 0) != 0) {
+        if (errno != ENOENT)
+            deletion.notDeletedReason = platform::lastSystemError().message();
+    } else if (static_cast<std::uint64_t>(info.st_dev) == playlist.device &&
+               static_cast<std::uint64_t>(info.st_ino) == playlist.inode) {
+        if (::unlinkat(dirFd, playlist.name.c_str(), 0) == 0)
+            deletion.deleted = true;
+        else if (errno != ENOENT)
+            deletion.notDeletedReason = platform::lastSystemError().message();
+    }
+    deletion.folder.fd.reset();
+    deletion.playlist.content.reset();
+}
+
+// Appends `bytes` to the playlist's file, which is created (unnamed) the first time. A
+// failure is kept in the playlist's outcome; `bytes` may be its own content, which the
+// sequencer no longer touches then, or a piece handed over apart.
+void write(Playlist& playlist, std::string_view bytes)
+{
+    if (playlist.failed)
+        return;
+    boost::system::error_code error;
+    if (!playlist.file)
+        error = platform::NewFile::create(playlist.dest.fd->get(), playlist.file);
+    if (!error && !bytes.empty())
+        error = playlist.file.write(bytes);
+    if (error) {
+        playlist.failed = true;
+        playlist.failedPath = playlist.wantedPath();
+        playlist.reason = error.message();
+        playlist.file.discard();
+    }
+}
+
+// Writes what the comparison deferred, the content so far, and compares no more.
+void writeDeferred(Playlist& playlist)
+{
+    if (playlist.match.deferring() && !playlist.match.writeDeferred([&](std::string_view piece) {
+            write(playlist, piece);
+            return !playlist.failed;
+        }))
+        playlist.fail(playlist.wantedPath(),
+                      "The earlier playlist it replaces changed while the run compared them");
+    playlist.match.stop();
+}
+
+// The playlist could not be written: the earlier playlist whose name it took, or would
+// have taken, stays.
+void forgo(Playlist& playlist, Namer& namer)
+{
+    if (playlist.name.empty())
+        namer.forgo(playlist);
+    playlist.replacing.reset();
+}
+
+// Names the complete file, unless it has its name, deletes the earlier playlist that holds
+// the name, and links the file in under it, numbering further while something outside the
+// run takes the name first or the earlier playlist cannot be deleted.
+//
+// With `compareAgain` (unchanged playlists left alone, and the whole content in
+// `playlist.bytes`), the earlier playlist of a name it takes after the first is compared
+// too: it stays, and the file written is dropped, when it holds exactly that content.
+void linkIn(Playlist& playlist, Namer& namer, bool compareAgain)
+{
+    if (playlist.failed)
+        return;
+    if (playlist.name.empty())
+        namer.decide(playlist);
+    for (bool first = true;; first = false) {
+        if (std::shared_ptr<Deletion> earlier = std::exchange(playlist.replacing, nullptr)) {
+            if (!first && compareAgain && holdsExactly(*earlier, {}, playlist.bytes)) {
+                playlist.file.discard();
+                playlist.kept = true;
+                return;
+            }
+            deleteEarlier(*earlier);
+            const bool holdsName = !earlier->notDeletedReason.empty();
+            playlist.replaced.push_back(std::move(earlier));
+            if (holdsName) {
+                playlist.name = namer.renamed(playlist);
+                continue;
+            }
+        }
+        const boost::system::error_code error = playlist.file.publish(playlist.name.c_str());
+        if (!error)
+            return;
+        if (error != boost::system::errc::file_exists) {
+            playlist.fail(playlist.path(), error.message());
+            return;
+        }
+        playlist.name = namer.renamed(playlist);
+    }
+}
+
+// The end of a playlist's work, written or not: a playlist that failed gives up what it would
+// have taken, and the record is done.
+void finishWith(Playlist& playlist, Namer& namer)
+{
+    if (playlist.failed)
+        forgo(playlist, namer);
+    playlist.file.discard();
+    std::string().swap(playlist.bytes);
+    playlist.dest.fd.reset(); // its folder's descriptor may close now
+    playlist.done.store(true, std::memory_order_release);
+}
+
 // The writers' turns to create and fill new files: a count under a mutex. Not
 // std::counting_semaphore: this C++ library's semaphore can miss a wake-up when many threads
 // contend for it (GCC bug 98033), which left a run's writers asleep for good.
@@ -200,14 +314,9 @@ public:
                     writeDeferred(list);
                     write(list, list.bytes);
                 }
-                linkIn(list, keepUnchanged_ && whole);
+                linkIn(list, namer_, keepUnchanged_ && whole);
             }
-            if (list.failed)
-                forgo(list);
-            list.file.discard();
-            std::string().swap(list.bytes);
-            list.dest.fd.reset(); // its folder's descriptor may close now
-            list.done.store(true, std::memory_order_release);
+            finishWith(list, namer_);
         });
     }
 
@@ -217,108 +326,6 @@ public:
 private:
     // The writers' one look at the stop request: work not started by then never is.
     bool stopped() const { return stop_.stop_requested(); }
-
-    // Appends `bytes` to the playlist's file, which is created (unnamed) the first time. A
-    // failure is kept in the playlist's outcome; `bytes` may be its own content, which the
-    // sequencer no longer touches then, or a piece handed over apart.
-    static void write(Playlist& playlist, std::string_view bytes)
-    {
-        if (playlist.failed)
-            return;
-        boost::system::error_code error;
-        if (!playlist.file)
-            error = platform::NewFile::create(playlist.dest.fd->get(), playlist.file);
-        if (!error && !bytes.empty())
-            error = playlist.file.write(bytes);
-        if (error) {
-            playlist.failed = true;
-            playlist.failedPath = playlist.wantedPath();
-            playlist.reason = error.message();
-            playlist.file.discard();
-        }
-    }
-
-    // Writes what the comparison deferred, the content so far, and compares no more.
-    static void writeDeferred(Playlist& playlist)
-    {
-        if (playlist.match.deferring() && !playlist.match.writeDeferred([&](std::string_view piece) {
-                write(playlist, piece);
-                return !playlist.failed;
-            }))
-            playlist.fail(playlist.wantedPath(),
-                          "The earlier playlist it replaces changed while the run compared them");
-        playlist.match.stop();
-    }
-
-    // The playlist could not be written: the earlier playlist whose name it took, or would
-    // have taken, stays.
-    void forgo(Playlist& playlist)
-    {
-        if (playlist.name.empty())
-            namer_.forgo(playlist);
-        playlist.replacing.reset();
-    }
-
-    // Names the complete file, unless it has its name, deletes the earlier playlist that holds
-    // the name, and links the file in under it, numbering further while something outside the
-    // run takes the name first or the earlier playlist cannot be deleted.
-    //
-    // With `compareAgain` (unchanged playlists left alone, and the whole content in
-    // `playlist.bytes`), the earlier playlist of a name it takes after the first is compared
-    // too: it stays, and the file written is dropped, when it holds exactly that content.
-    void linkIn(Playlist& playlist, bool compareAgain)
-    {
-        if (playlist.failed)
-            return;
-        if (playlist.name.empty())
-            namer_.decide(playlist);
-        for (bool first = true;; first = false) {
-            if (std::shared_ptr<Deletion> earlier = std::exchange(playlist.replacing, nullptr)) {
-                if (!first && compareAgain && holdsExactly(*earlier, {}, playlist.bytes)) {
-                    playlist.file.discard();
-                    playlist.kept = true;
-                    return;
-                }
-                deleteEarlier(*earlier);
-                const bool holdsName = !earlier->notDeletedReason.empty();
-                playlist.replaced.push_back(std::move(earlier));
-                if (holdsName) {
-                    playlist.name = namer_.renamed(playlist);
-                    continue;
-                }
-            }
-            const boost::system::error_code error = playlist.file.publish(playlist.name.c_str());
-            if (!error)
-                return;
-            if (error != boost::system::errc::file_exists) {
-                playlist.fail(playlist.path(), error.message());
-                return;
-            }
-            playlist.name = namer_.renamed(playlist);
-        }
-    }
-
-    // Deletes the earlier playlist and says how it went. The folder may have been read long
-    // before: what the name leads to now must be the playlist that was read then, not anything
-    // that took its place since (that is left alone, as is a name nothing holds any more).
-    static void deleteEarlier(Deletion& deletion)
-    {
-        const int dirFd = deletion.folder.fd->get();
-        const GeneratedPlaylist& playlist = deletion.playlist;
-        struct stat info {};
-        if (::fstatat(dirFd, playlist.name.c_str(), &info, 0) != 0) {
-            if (errno != ENOENT)
-                deletion.notDeletedReason = platform::lastSystemError().message();
-        } else if (static_cast<std::uint64_t>(info.st_dev) == playlist.device &&
-                   static_cast<std::uint64_t>(info.st_ino) == playlist.inode) {
-            if (::unlinkat(dirFd, playlist.name.c_str(), 0) == 0)
-                deletion.deleted = true;
-            else if (errno != ENOENT)
-                deletion.notDeletedReason = platform::lastSystemError().message();
-        }
-        deletion.folder.fd.reset();
-        deletion.playlist.content.reset();
-    }
 
     const std::stop_token stop_;
     Namer& namer_;
@@ -426,6 +433,15 @@ private:
 };
 
 } // namespace
+
+void writeNow(Playlist& playlist, Namer& namer)
+{
+    if (!playlist.failed) {
+        write(playlist, playlist.bytes);
+        linkIn(playlist, namer, false);
+    }
+    finishWith(playlist, namer);
+}
 
 std::unique_ptr<Writers> diskWriters(unsigned threads, std::stop_token stop, Namer& namer,
                                      bool keepUnchanged, unsigned creating)

@@ -61,6 +61,12 @@ public:
 std::unique_ptr<Writers> diskWriters(unsigned threads, std::stop_token stop, Namer& namer,
                                      bool keepUnchanged = false, unsigned creating = 0);
 
+// Writes the complete playlist on the calling thread, as Writers::link does in a run that
+// leaves no unchanged playlist alone: its file is filled, the Namer names it (so a playlist
+// that cannot be written takes no name), the earlier playlist that holds the name is deleted,
+// and it is linked in. Sets its `done`.
+void writeNow(Playlist& playlist, Namer& namer);
+
 // Writers that only decide: a deletion would go, a playlist would be written and named, unless
 // its folder is one this process may not change (then the deletion would fail, and the playlist
 // would not be written). With `keepUnchanged`, a playlist would be kept as the disk writers

@@ -16,9 +16,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace zelvoni {
 namespace {
@@ -323,14 +325,78 @@ TEST_P(StoppedRun, CompletesOnlyWhatWasBeingLinkedAndReportsWhatIsOnDisk)
     }
     EXPECT_EQ(stats.playlistsCreated, onDisk);
     EXPECT_EQ(stats.playlistsDeleted, static_cast<int>(deleted.size()));
-    // The playlists begun before the stop complete, and those the other two writers had taken
-    // up: nothing else is started.
+    // The playlists begun before the stop complete, and those the other threads had taken up
+    // (two writers; or, where the readers write each folder's own playlist, three readers, whose
+    // playlists may be ahead of the walk): nothing else is started.
+    const bool readersWrite = settings.destType == 1 && !settings.recurse && !settings.delPrev;
     EXPECT_GE(onDisk, kStopAt);
-    EXPECT_LE(onDisk, kStopAt + 2);
+    EXPECT_LE(onDisk, kStopAt + (readersWrite ? 3 : 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, StoppedRun, testing::Values(
-    Scenario{1, false, true}, Scenario{1, true, false}, Scenario{0, false, true}));
+    Scenario{1, false, true}, Scenario{1, true, false}, Scenario{0, false, true},
+    Scenario{1, false, false}));
+
+// A stop while the walk lags behind readers that write their folders' own playlists: the
+// observer takes its time over the first playlist, the readers write on meanwhile, and the stop
+// comes then. What they wrote ahead of the walk is on disk, and is reported, in walk order.
+TEST(ReadersThatWrite, AStopReportsWhatTheyWroteAheadOfTheWalk)
+{
+    test::TempDir dir;
+    const fs::path music = dir / "music";
+    constexpr int kFolders = 300;
+    for (int folder = 0; folder < kFolders; ++folder)
+        writeFile(music / ("f" + std::to_string(1000 + folder)) / "a.mp3");
+    JobSettings settings;
+    settings.srcDir = music.string();
+    settings.exts = {".mp3"};
+    settings.prefix = "~";
+    settings.destType = static_cast<int>(DestinationType::IndividualFolders);
+    settings.threads = 4;
+
+    std::stop_source stop;
+    class Lagging : public Recorder {
+    public:
+        Lagging(std::string root, std::stop_source& stop) : Recorder(std::move(root)), stop_(stop) {}
+        void playlistWritten(const std::string& path, const std::string& folder,
+                             std::int64_t entries) override
+        {
+            Recorder::playlistWritten(path, folder, entries);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (filesBegun < 40 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            stop_.request_stop();
+        }
+
+    private:
+        std::stop_source& stop_;
+    } recorder(dir.path().string(), stop);
+    filesBegun = 0;
+    platform::setNewFileHook([](platform::NewFile::Method&) {
+        ++filesBegun;
+        return boost::system::error_code();
+    });
+    JobStats stats;
+    std::vector<ConversionIssue> issues;
+    const JobStatus status =
+        runJob(settings, stats, issues, RunControl{&recorder, stop.get_token(), false});
+    platform::setNewFileHook(nullptr);
+    ASSERT_EQ(status, JobStatus::Stopped);
+
+    std::vector<std::string> onDisk, reported;
+    for (const auto& [path, content] : snapshot(dir.path()))
+        if (path.ends_with(".m3u8")) {
+            onDisk.push_back(path.substr(dir.path().string().size() + 1));
+            EXPECT_EQ(content, kHeader + "a.mp3\r\n") << path;
+        }
+    for (const std::string& call : recorder.actions())
+        if (call.starts_with("wrote "))
+            reported.push_back(call.substr(6, call.find(' ', 6) - 6));
+    EXPECT_EQ(firstDifference(reported, onDisk), ""); // the tree lists them in walk order too
+    EXPECT_GE(onDisk.size(), 40u);
+    EXPECT_LT(onDisk.size(), static_cast<std::size_t>(kFolders));
+    EXPECT_EQ(stats.playlistsCreated, static_cast<int>(onDisk.size()));
+}
 
 } // namespace
 } // namespace zelvoni

@@ -369,11 +369,13 @@ TEST_F(EngineRunTest, CancelStopsTheRunWithNothingWritten)
     EXPECT_EQ(filesBelow(music), before) << "no playlist, whole or partial, and no temporary file";
 }
 
-// Cancel while playlists are written: the run completes the playlist it is writing and stops;
-// every playlist on disk is whole.
+// Cancel while playlists are written: the run completes the playlists being written and stops;
+// every playlist on disk is whole, and reported. The folders are more than the readers may
+// write ahead of what the dialog has shown.
 TEST_F(EngineRunTest, CancelWhileWritingLeavesOnlyWholePlaylists)
 {
-    for (int folder = 0; folder < 200; ++folder)
+    constexpr std::size_t kFolders = 1000;
+    for (std::size_t folder = 0; folder < kFolders; ++folder)
         for (int file = 0; file < 3; ++file)
             test::writeFile(music / ("f" + std::to_string(folder)) /
                             (std::to_string(file) + ".mp3"));
@@ -435,7 +437,7 @@ TEST_F(EngineRunTest, CancelWhileWritingLeavesOnlyWholePlaylists)
         EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 2 + 3) << file;
     }
     EXPECT_GE(playlists, 1u);
-    EXPECT_LT(playlists, 200u);
+    EXPECT_LT(playlists, kFolders);
     EXPECT_EQ(playlists, writes);
     EXPECT_TRUE(messages[0].text.contains(QString("Playlists created: %1\n").arg(playlists)))
         << messages[0].text.toStdString();
