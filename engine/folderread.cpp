@@ -315,7 +315,7 @@ void readFolder(FolderTask& task, const WalkOptions& options, const std::string&
             if (options.form)
                 folder.formed = options.form(folder, tags);
             if (options.writeOwn && !folder.formed.abandoned && !options.stop.stop_requested())
-                folder.ownPlaylist = options.writeOwn(folder);
+                folder.ownPlaylist = options.writeOwn(folder, !task.children.empty());
         }
     } catch (const fs::filesystem_error& error) {
         if (!error.path1().empty()) {

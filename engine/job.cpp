@@ -114,12 +114,13 @@ struct RunThreads {
     unsigned creating; // of the writers, how many create and fill new files at once (0: all)
 };
 
-// The threads for the setting `setting` (0: chosen here) of a run over the folder open at `fd`,
-// which reads the files' tags or not, deletes earlier playlists or not, and whose readers write
-// the folders' own playlists or not (readersWriteOwnPlaylists). Chosen by measurement. A run
-// whose readers write does each folder's work on one thread, as many at once as there are
-// cores, with no writers beside them (10,000 folders on 15 cores: 15 readers 0.093 s, 12
-// readers 0.104 s). Otherwise, on a local disk, reading tags is as fast as there are cores, but
+// The threads of a run with `settings` (whose thread setting 0 leaves them to be chosen here)
+// over the folder open at `fd`, whose readers write the folders' own playlists or not
+// (readersWriteOwnPlaylists). Chosen by measurement. A run whose readers write does each
+// folder's work on one thread, as many at once as there are cores (10,000 folders on 15 cores:
+// 15 readers 0.093 s, 12 readers 0.104 s), with no writers beside them, or two with subfolders
+// included, for the playlists of the folders that have subfolders (0 writers 0.116 s, 1
+// 0.114 s, 2 0.110 s, 4 0.124 s). Otherwise, on a local disk, reading tags is as fast as there are cores, but
 // listing folders is not: beyond about four readers they only contend with each other, the
 // writers and the walk (two are slower, six or eight too). The writers take the cores the
 // readers leave, since one thread more than there are cores slows a run down (7 writers
@@ -132,20 +133,22 @@ struct RunThreads {
 // keep it busy. Reading tags keeps every reader busy, so on a machine whose other programs keep
 // cores busy a run reading tags takes the idle ones, at least four (10,000 tagged files in 1,000
 // folders, 7 of 15 cores busy: 8 readers 0.094 s, 15 readers 0.105 s).
-RunThreads runThreads(unsigned setting, int fd, bool tags, bool deletes, bool readersWrite)
+RunThreads runThreads(const JobSettings& settings, int fd, bool readersWrite)
 {
+    const unsigned setting = settings.threads;
     if (setting != 0)
         return {setting, setting - 1, setting, 0};
+    const bool tags = readsTags(settings);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     if (platform::onRemoteFileSystem(fd))
         return {std::max(cores, 32u), std::max(cores, 16u), std::max(cores, 32u), 0};
     const unsigned idle = cores - std::min(cores, platform::otherRunningThreads());
     const unsigned tagReaders = std::max(std::min(cores, 4u), idle);
     if (readersWrite)
-        return {tags ? tagReaders : cores, 0, tagReaders, 0};
+        return {tags ? tagReaders : cores, settings.recurse ? 2u : 0u, tagReaders, 0};
     const unsigned readers = tags ? tagReaders : std::min(cores, 4u);
     const unsigned creating = std::min(cores - 1, 7u);
-    if (deletes && creating > 0)
+    if (settings.delPrev && creating > 0)
         return {readers, std::max(2 * cores, 16u), tagReaders, creating};
     return {readers, std::max(creating, cores > readers ? cores - readers : 0), tagReaders, 0};
 }
@@ -206,8 +209,7 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
 
     WalkOptions options;
     const bool readersWrite = readersWriteOwnPlaylists(settings, control.dryRun);
-    const RunThreads threads = runThreads(settings.threads, rootFd->get(), readsTags(settings),
-                                          settings.delPrev, readersWrite);
+    const RunThreads threads = runThreads(settings, rootFd->get(), readersWrite);
     options.threads = threads.readers;
     if (readersWrite)
         options.readAhead = writingReadAhead(threads.readers);
@@ -265,8 +267,11 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     options.findPlaylists = settings.delPrev;
     options.playlistExtension = playlistExtension(settings.plFormat);
     options.beforeWaiting = [&writers] { writers->handOver(); };
+    const OwnPlaylists ownPlaylists(settings, former, namer);
     if (readersWrite)
-        options.writeOwn = [&namer](WalkFolder& folder) { return writeOwnPlaylist(folder, namer); };
+        options.writeOwn = [&ownPlaylists](WalkFolder& folder, bool hasSubfolders) {
+            return ownPlaylists.write(folder, hasSubfolders);
+        };
     options.form = [&former, root = srcDir.string(), recurse = settings.recurse](
                        const WalkFolder& folder, const std::vector<TagInfo>& tags) {
         FileTags fileTags;

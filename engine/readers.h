@@ -96,9 +96,9 @@ struct WalkOptions {
     FolderForming form;          // none: nothing is formed
     // Writes the folder's own playlist on its reader's thread once it is formed, where nothing
     // but the folder decides it, and returns its record, done (WalkFolder::ownPlaylist), having
-    // taken what it used of the folder; null leaves the playlist to the visitor. None: readers
-    // write nothing.
-    std::function<std::shared_ptr<Playlist>(WalkFolder& folder)> writeOwn;
+    // taken what it used of the folder; null leaves the playlist to the visitor. Told whether
+    // the folder has subfolders. None: readers write nothing.
+    std::function<std::shared_ptr<Playlist>(WalkFolder& folder, bool hasSubfolders)> writeOwn;
     // Reads each file's tag once, before the folder's ordering and forming, which both use it;
     // none: no tags are read.
     TagReader tagReader;

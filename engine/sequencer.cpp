@@ -74,11 +74,12 @@ bool Sequencer::enterFolder(WalkFolder& folder)
     }
 
     if (!folder.files.empty() && startWriting()) {
+        if (settings_.recurse) {
+            addToDescent(folder.formed, folder.ownPlaylist != nullptr);
+        }
         if (folder.ownPlaylist) {
             reports_.playlist(std::move(folder.ownPlaylist)); // its reader wrote it
-        } else if (settings_.recurse) {
-            addToDescent(folder.formed);
-        } else {
+        } else if (!settings_.recurse) {
             std::shared_ptr<Playlist> playlist = start(level, {});
             add(*playlist, std::move(folder.formed.chunks.front()));
             if (level.waits)
@@ -284,13 +285,14 @@ std::shared_ptr<Playlist> Sequencer::start(const Level& level, std::string bytes
 }
 
 // With subfolders included, the folder's files belong to the playlists of every folder on the
-// descent path. Those that had no files yet get theirs now, outermost first, which is the order
-// of their folders in pre-order. In the source and the custom folder, where they all land in one
-// folder, they are named then, so that a subfolder's playlist finishing first cannot take the
-// name of one above it.
-void Sequencer::addToDescent(FormedFolder& formed)
+// descent path (but its own, when its reader wrote that: `ownWritten`). Those that had no files
+// yet get theirs now, outermost first, which is the order of their folders in pre-order. In the
+// source and the custom folder, where they all land in one folder, they are named then, so that
+// a subfolder's playlist finishing first cannot take the name of one above it.
+void Sequencer::addToDescent(FormedFolder& formed, bool ownWritten)
 {
-    for (std::size_t i = 0; i < descent_.size(); ++i) {
+    const std::size_t levels = descent_.size() - (ownWritten ? 1 : 0);
+    for (std::size_t i = 0; i < levels; ++i) {
         Level& level = descent_[i];
         if (!level.playlist) {
             level.playlist = start(level, former_.header());
@@ -299,7 +301,7 @@ void Sequencer::addToDescent(FormedFolder& formed)
         }
         // With relative entries in the individual folders destination each playlist lists the
         // files relative to its own folder; elsewhere all of them alike, from one chunk.
-        const bool last = i + 1 == descent_.size();
+        const bool last = i + 1 == levels;
         const bool perLevel = formed.chunks.size() > 1;
         EntryChunk& chunk = formed.chunks[perLevel ? i : 0];
         add(*level.playlist, perLevel || last ? std::move(chunk) : chunk);

@@ -63,7 +63,7 @@ private:
     bool startWriting();
     void clean(const Destination& folder, std::vector<GeneratedPlaylist> playlists);
     std::shared_ptr<Playlist> start(const Level& level, std::string bytes);
-    void addToDescent(FormedFolder& formed);
+    void addToDescent(FormedFolder& formed, bool ownWritten);
     void publish(std::shared_ptr<Playlist> playlist);
     void release(const FolderKey& folder);
     // The run is through naming playlists in `folder`: its earlier playlists whose names no

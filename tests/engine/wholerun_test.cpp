@@ -328,7 +328,7 @@ TEST_P(StoppedRun, CompletesOnlyWhatWasBeingLinkedAndReportsWhatIsOnDisk)
     // The playlists begun before the stop complete, and those the other threads had taken up
     // (two writers; or, where the readers write each folder's own playlist, three readers, whose
     // playlists may be ahead of the walk): nothing else is started.
-    const bool readersWrite = settings.destType == 1 && !settings.recurse && !settings.delPrev;
+    const bool readersWrite = settings.destType == 1 && !settings.delPrev;
     EXPECT_GE(onDisk, kStopAt);
     EXPECT_LE(onDisk, kStopAt + (readersWrite ? 3 : 2));
 }
@@ -339,8 +339,11 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, StoppedRun, testing::Values(
 
 // A stop while the walk lags behind readers that write their folders' own playlists: the
 // observer takes its time over the first playlist, the readers write on meanwhile, and the stop
-// comes then. What they wrote ahead of the walk is on disk, and is reported, in walk order.
-TEST(ReadersThatWrite, AStopReportsWhatTheyWroteAheadOfTheWalk)
+// comes then. What they wrote ahead of the walk is on disk, and is reported, in walk order; with
+// subfolders included, the music folder's playlist, which lists them all, is never written.
+class ReadersThatWrite : public testing::TestWithParam<bool> {};
+
+TEST_P(ReadersThatWrite, AStopReportsWhatTheyWroteAheadOfTheWalk)
 {
     test::TempDir dir;
     const fs::path music = dir / "music";
@@ -352,6 +355,7 @@ TEST(ReadersThatWrite, AStopReportsWhatTheyWroteAheadOfTheWalk)
     settings.exts = {".mp3"};
     settings.prefix = "~";
     settings.destType = static_cast<int>(DestinationType::IndividualFolders);
+    settings.recurse = GetParam();
     settings.threads = 4;
 
     std::stop_source stop;
@@ -397,6 +401,8 @@ TEST(ReadersThatWrite, AStopReportsWhatTheyWroteAheadOfTheWalk)
     EXPECT_LT(onDisk.size(), static_cast<std::size_t>(kFolders));
     EXPECT_EQ(stats.playlistsCreated, static_cast<int>(onDisk.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutSubfolders, ReadersThatWrite, testing::Bool());
 
 } // namespace
 } // namespace zelvoni
