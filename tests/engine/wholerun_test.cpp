@@ -277,6 +277,18 @@ boost::system::error_code stopAtTheLastFile(platform::NewFile::Method&)
     return {};
 }
 
+// A run that `stop` can stop, with `hook` called at the start of every new file.
+JobStatus runWithNewFileHook(const JobSettings& settings, Recorder& recorder, std::stop_source& stop,
+                             platform::NewFileHook hook, JobStats& stats)
+{
+    platform::setNewFileHook(hook);
+    std::vector<ConversionIssue> issues;
+    const JobStatus status =
+        runJob(settings, stats, issues, RunControl{&recorder, stop.get_token(), false});
+    platform::setNewFileHook(nullptr);
+    return status;
+}
+
 TEST_P(StoppedRun, CompletesOnlyWhatWasBeingLinkedAndReportsWhatIsOnDisk)
 {
     makeTree(root);
@@ -286,13 +298,9 @@ TEST_P(StoppedRun, CompletesOnlyWhatWasBeingLinkedAndReportsWhatIsOnDisk)
     std::stop_source stop;
     filesBegun = 0;
     stopAtFile = &stop;
-    platform::setNewFileHook(stopAtTheLastFile);
     JobStats stats;
-    std::vector<ConversionIssue> issues;
-    const JobStatus status =
-        runJob(settings, stats, issues, RunControl{&recorder, stop.get_token(), false});
-    platform::setNewFileHook(nullptr);
-    ASSERT_EQ(status, JobStatus::Stopped);
+    ASSERT_EQ(runWithNewFileHook(settings, recorder, stop, stopAtTheLastFile, stats),
+              JobStatus::Stopped);
 
     // Every playlist reported is on disk, complete, and every one on disk was reported; every
     // deletion reported happened, every earlier playlist not reported is still there.
@@ -376,16 +384,12 @@ TEST_P(ReadersThatWrite, AStopReportsWhatTheyWroteAheadOfTheWalk)
         std::stop_source& stop_;
     } recorder(dir.path().string(), stop);
     filesBegun = 0;
-    platform::setNewFileHook([](platform::NewFile::Method&) {
+    const auto countFiles = [](platform::NewFile::Method&) {
         ++filesBegun;
         return boost::system::error_code();
-    });
+    };
     JobStats stats;
-    std::vector<ConversionIssue> issues;
-    const JobStatus status =
-        runJob(settings, stats, issues, RunControl{&recorder, stop.get_token(), false});
-    platform::setNewFileHook(nullptr);
-    ASSERT_EQ(status, JobStatus::Stopped);
+    ASSERT_EQ(runWithNewFileHook(settings, recorder, stop, countFiles, stats), JobStatus::Stopped);
 
     std::vector<std::string> onDisk, reported;
     for (const auto& [path, content] : snapshot(dir.path()))
