@@ -125,6 +125,8 @@ void Sequencer::folderNotRead(const std::string& path, const std::string& reason
 
 void Sequencer::playlistWrittenAhead(std::shared_ptr<Playlist> playlist)
 {
+    // Its files were found too: one entry each.
+    reports_.scanned(static_cast<std::size_t>(playlist->entries));
     reports_.playlist(std::move(playlist));
 }
 

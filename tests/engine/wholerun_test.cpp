@@ -404,6 +404,7 @@ TEST_P(ReadersThatWrite, AStopReportsWhatTheyWroteAheadOfTheWalk)
     EXPECT_GE(onDisk.size(), 40u);
     EXPECT_LT(onDisk.size(), static_cast<std::size_t>(kFolders));
     EXPECT_EQ(stats.playlistsCreated, static_cast<int>(onDisk.size()));
+    EXPECT_EQ(stats.filesFound, static_cast<int>(onDisk.size())); // one file in each
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutSubfolders, ReadersThatWrite, testing::Bool());
