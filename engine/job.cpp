@@ -18,6 +18,7 @@
 #include "platform/folderentry.h"
 #include "platform/folderidentity.h"
 #include "platform/folderlock.h"
+#include "platform/threadheaps.h"
 #include "platform/uniquefd.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -211,6 +212,8 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
     const bool readersWrite = readersWriteOwnPlaylists(settings, control.dryRun);
     const RunThreads threads = runThreads(settings, rootFd->get(), readersWrite);
     options.threads = threads.readers;
+    if (threads.readers + threads.writers > 1)
+        platform::giveThreadHeapsRoom();
     if (readersWrite)
         options.readAhead = writingReadAhead(threads.readers);
     options.stop = control.stop;
