@@ -34,22 +34,23 @@ bool NameSet::contains(const std::string& name) const
 {
     if (many_)
         return many_->count(name) > 0;
-    return std::find(few_.begin(), few_.end(), name) != few_.end();
+    return std::find(few_.begin(), few_.end(), std::string_view(name)) != few_.end();
 }
 
-void NameSet::insert(std::string name)
+void NameSet::insert(const std::string& name)
 {
     if (many_) {
-        many_->insert(std::move(name));
-    } else if (std::find(few_.begin(), few_.end(), name) != few_.end()) {
+        many_->insert(name);
+    } else if (contains(name)) {
         return;
     } else if (few_.size() + 1 < kIndexFrom) {
-        few_.push_back(std::move(name));
+        few_.emplace_back(name);
     } else {
-        many_ = std::make_unique<std::unordered_set<std::string>>(
-            std::make_move_iterator(few_.begin()), std::make_move_iterator(few_.end()));
-        many_->insert(std::move(name));
-        std::vector<std::string>().swap(few_);
+        many_ = std::make_unique<std::unordered_set<std::string>>();
+        for (const std::pmr::string& held : few_)
+            many_->emplace(held);
+        many_->insert(name);
+        few_.clear();
     }
 }
 
@@ -57,7 +58,8 @@ void NameSet::erase(const std::string& name)
 {
     if (many_) {
         many_->erase(name);
-    } else if (const auto found = std::find(few_.begin(), few_.end(), name); found != few_.end()) {
+    } else if (const auto found = std::find(few_.begin(), few_.end(), std::string_view(name));
+               found != few_.end()) {
         few_.erase(found);
     }
 }
@@ -78,8 +80,8 @@ bool Namer::listed(const FolderKey& key, std::vector<std::string> names)
     if (folder.listed)
         return false;
     folder.listed = true;
-    for (std::string& name : names)
-        folder.existing.insert(std::move(name));
+    for (const std::string& name : names)
+        folder.existing.insert(name);
     return true;
 }
 
@@ -170,7 +172,7 @@ void Namer::forgo(const Playlist& playlist)
         return;
     std::string name = firstFree(folder, playlist.wanted);
     if (folder.rare->waiting.erase(name) > 0)
-        folder.existing.insert(std::move(name));
+        folder.existing.insert(name);
 }
 
 void Namer::give(Folder& folder, Playlist& playlist, std::string name)
