@@ -76,12 +76,13 @@ done
 [[ $(field "$dialog" Package) == zelvoni ]] || fail "Package: $(field "$dialog" Package)"
 [[ $(field "$dialog" Recommends) == *xdg-utils* ]] || fail "Recommends: $(field "$dialog" Recommends)"
 
-# Dependencies computed from the binaries name the libraries they link; the dialog needs the
-# command-line program of its own version.
+# Dependencies computed from the binaries name the libraries they link (Boost's are linked
+# in); the dialog needs the command-line program of its own version.
 cli_depends=$(field "$cli" Depends)
-for lib in libc6 libstdc++6 libtag1v5 libboost-filesystem1 libboost-program-options1; do
+for lib in libc6 libstdc++6 libtag1v5; do
   [[ $cli_depends == *"$lib"* ]] || fail "zelvoni-cli Depends lacks $lib: $cli_depends"
 done
+[[ $cli_depends != *libboost* ]] || fail "zelvoni-cli depends on Boost's libraries: $cli_depends"
 ! grep -qiE "$desktop" <<<"$cli_depends" || fail "zelvoni-cli depends on the desktop: $cli_depends"
 dialog_depends=$(field "$dialog" Depends)
 for lib in "zelvoni-cli (= $version)" libqt6widgets6 qt6-qpa-plugins; do
