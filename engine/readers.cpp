@@ -13,6 +13,7 @@
 #include <exception>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace zelvoni {
@@ -37,10 +38,18 @@ class ReadAhead {
 public:
     ReadAhead(const WalkOptions& options, unsigned threads, std::string musicFolder)
         : options_(options), musicFolder_(std::move(musicFolder)),
-          limit_(options.readAhead > 0 ? options.readAhead : 4 * threads + 16)
+          limit_(options.readAhead > 0 ? options.readAhead : 4 * threads + 16),
+          hasReaders_(threads > 1)
     {
-        for (unsigned i = 0; i + 1 < threads; ++i) // the walk's own thread is the last reader
-            readers_.emplace_back([this] { work(); });
+        // The walk's own thread is the last reader. The first reader starts the others, so that
+        // the walk lists the music folder meanwhile: starting fourteen threads took 1 ms.
+        if (hasReaders_)
+            first_ = std::thread([this, others = threads - 2] {
+                startReaders(others);
+                work();
+                for (std::thread& reader : others_)
+                    reader.join();
+            });
     }
     ~ReadAhead()
     {
@@ -49,8 +58,8 @@ public:
             quit_ = true;
         }
         work_.notify_all();
-        for (std::thread& reader : readers_)
-            reader.join();
+        if (first_.joinable())
+            first_.join();
     }
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -119,6 +128,19 @@ private:
         }
     }
 
+    // Starts `count` more readers, on the first reader's thread, as many as the system lets it
+    // start: with fewer, the walk reads more folders itself.
+    void startReaders(unsigned count)
+    {
+        for (unsigned i = 0; i < count; ++i) {
+            try {
+                others_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                return;
+            }
+        }
+    }
+
     // Wakes `count` idle readers. Called without the lock: a reader woken while the lock is
     // still held would only wait for it again, one more system call on each side.
     void wakeReaders(std::size_t count)
@@ -135,12 +157,12 @@ private:
         // The walk takes a done task without the lock, and takes its children away with it:
         // they are queued before it is marked done, and not looked at after.
         const std::size_t children = task.children.size();
-        if (!readers_.empty())
+        if (hasReaders_)
             for (const TaskPtr& child : task.children)
                 if (!child->skip)
                     queue_.insert(child);
         task.state.store(FolderTask::State::Done, std::memory_order_release);
-        if (readers_.empty() || ahead_.load(std::memory_order_relaxed) >= limit_ || idle_ == 0)
+        if (!hasReaders_ || ahead_.load(std::memory_order_relaxed) >= limit_ || idle_ == 0)
             return 0;
         // A woken reader goes on reading while there is work; one per few folders is enough.
         return std::min(idle_, (children + 3) / 4);
@@ -214,7 +236,9 @@ private:
     std::size_t idle_ = 0;                             // under mutex_: readers waiting for work
     std::atomic<const FolderTask*> waitingFor_ = nullptr; // the folder the walk waits for
     bool quit_ = false;                                // under mutex_
-    std::vector<std::thread> readers_;
+    const bool hasReaders_;
+    std::thread first_;
+    std::vector<std::thread> others_; // the first reader's thread only
 };
 
 class Walk {
