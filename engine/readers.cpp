@@ -88,12 +88,30 @@ public:
             wakeReaders(wake);
             return;
         }
-        if (task->state != FolderTask::State::Done) {
-            if (options_.beforeWaiting) {
+        if (task->state != FolderTask::State::Done && options_.beforeWaiting) {
+            lock.unlock();
+            options_.beforeWaiting();
+            lock.lock();
+        }
+        // While a reader reads the folder it needs, the walk reads the next queued ones rather
+        // than sleep: the walk's thread is one of the readers.
+        while (readIfNeeded && task->state != FolderTask::State::Done && !queue_.empty() &&
+               ahead_.load(std::memory_order_relaxed) < limit_ && !options_.stop.stop_requested()) {
+            const TaskPtr other = *queue_.begin();
+            queue_.erase(queue_.begin());
+            other->state = FolderTask::State::Running;
+            ahead_.fetch_add(1, std::memory_order_relaxed);
+            lock.unlock();
+            readFolder(*other, options_, musicFolder_);
+            other->read = true;
+            lock.lock();
+            if (const std::size_t wake = finish(*other); wake > 0) {
                 lock.unlock();
-                options_.beforeWaiting();
+                wakeReaders(wake);
                 lock.lock();
             }
+        }
+        if (task->state != FolderTask::State::Done) {
             waitingFor_.store(task.get(), std::memory_order_relaxed);
             done_.wait(lock, [&] { return task->state == FolderTask::State::Done; });
             waitingFor_.store(nullptr, std::memory_order_relaxed);

@@ -127,7 +127,8 @@ struct WalkOptions {
     // (0: a few for each thread).
     std::size_t readAhead = 0;
     std::stop_token stop;        // no folder is read or handed over after a stop request
-    // Called on the walk's thread before it waits for a reader to finish a folder.
+    // Called on the walk's thread when a reader still reads the folder it needs next, before
+    // it reads other folders meanwhile or waits.
     std::function<void()> beforeWaiting;
 };
 
