@@ -39,7 +39,7 @@ struct CliOptions {
     bool dryRun = false;           // -n, --dry-run
     bool verbose = false;          // -v, --verbose
     bool quiet = false;            // -q, --quiet
-    std::optional<unsigned> jobs;  // -j, --jobs N; 0 stands for one thread per core
+    std::optional<unsigned> jobs;  // -j, --jobs N; 0 leaves it to the run
     bool watch = false;            // --watch: run, then again whenever the collection changes
     std::optional<double> settle;  // --settle SECONDS: how long changes must rest before a run
 

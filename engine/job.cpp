@@ -118,10 +118,15 @@ struct RunThreads {
 // The threads of a run with `settings` (whose thread setting 0 leaves them to be chosen here)
 // over the folder open at `fd`, whose readers write the folders' own playlists or not
 // (readersWriteOwnPlaylists). Chosen by measurement. A run whose readers write does each
-// folder's work on one thread, as many at once as there are cores (10,000 folders on 15 cores:
-// 15 readers 0.093 s, 12 readers 0.104 s), with no writers beside them, or two with subfolders
-// included, for the playlists of the folders that have subfolders (0 writers 0.116 s, 1
-// 0.114 s, 2 0.110 s, 4 0.124 s). Otherwise, on a local disk, reading tags is as fast as there are cores, but
+// folder's work on one thread, with no writers beside them, or two with subfolders included,
+// for the playlists of the folders that have subfolders (0 writers 0.116 s, 1 0.114 s, 2
+// 0.110 s, 4 0.124 s). Since each of those readers creates files, at most ten of them: beyond
+// that they mostly contend for the file system's inode allocation (10,000 folders on 15 cores
+// of an ext4 disk whose inode allocation contends: 8 readers 1.12, 10 readers 1.03-1.06, 12
+// readers 1.15-1.29, 15 readers 1.39-1.46 of the bench's atomic floor; with subfolders
+// included 0.96, 0.95, 1.02, 1.22). A disk that lets 15 threads create files at once gains
+// from them (0.093 s against 0.104 s with 12 on another machine), but less than the others
+// lose. Otherwise, on a local disk, reading tags is as fast as there are cores, but
 // listing folders is not: beyond about four readers they only contend with each other, the
 // writers and the walk (two are slower, six or eight too). The writers take the cores the
 // readers leave, since one thread more than there are cores slows a run down (7 writers
@@ -145,8 +150,10 @@ RunThreads runThreads(const JobSettings& settings, int fd, bool readersWrite)
         return {std::max(cores, 32u), std::max(cores, 16u), std::max(cores, 32u), 0};
     const unsigned idle = cores - std::min(cores, platform::otherRunningThreads());
     const unsigned tagReaders = std::max(std::min(cores, 4u), idle);
-    if (readersWrite)
-        return {tags ? tagReaders : cores, settings.recurse ? 2u : 0u, tagReaders, 0};
+    if (readersWrite) {
+        const unsigned readers = tags ? tagReaders : std::min(cores, 10u);
+        return {readers, settings.recurse ? 2u : 0u, tagReaders, 0};
+    }
     const unsigned readers = tags ? tagReaders : std::min(cores, 4u);
     const unsigned creating = std::min(cores - 1, 7u);
     if (settings.delPrev && creating > 0)

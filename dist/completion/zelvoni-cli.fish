@@ -42,7 +42,7 @@ complete -c zelvoni-cli -l write-settings -r -F -d 'Save the settings into this 
 complete -c zelvoni-cli -s n -l dry-run -d 'Print what a run would do, change nothing'
 complete -c zelvoni-cli -s v -l verbose -d 'Print every playlist deleted and written'
 complete -c zelvoni-cli -s q -l quiet -d 'Print nothing on standard output'
-complete -c zelvoni-cli -s j -l jobs -x -d 'Number of threads, 0 for one per core'
+complete -c zelvoni-cli -s j -l jobs -x -d 'Number of threads, 0 to let the run choose'
 complete -c zelvoni-cli -l watch -d 'Run again whenever the collection changes'
 complete -c zelvoni-cli -l settle -x -d 'With --watch, seconds the changes must rest before a run'
 complete -c zelvoni-cli -s h -l help -d 'Print the options and exit'
