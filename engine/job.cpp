@@ -242,7 +242,7 @@ JobStatus runStages(const JobSettings& settings, const RunControl& control, JobS
         music.key = {musicIdentity->device, musicIdentity->inode};
     const EntryFormer former(settings, srcDir, control.stop);
     Reports reports(control.observer, stats, issues, control.tellFolders);
-    Namer namer;
+    Namer namer(threads.readers + threads.writers);
     const std::unique_ptr<Writers> writers =
         control.dryRun ? dryRunWriters(namer, keepUnchanged)
                        : diskWriters(threads.writers, control.stop, namer, keepUnchanged,

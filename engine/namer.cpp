@@ -72,6 +72,65 @@ std::uint64_t Namer::Folder::nextNumber(const std::string& wanted) const
     return next != rare->next.end() ? next->second : 0;
 }
 
+Namer::Folders::~Folders()
+{
+    for (const Slot& slot : slots_)
+        if (slot.folder)
+            std::destroy_at(slot.folder); // its memory goes with the shard's
+}
+
+std::size_t Namer::Folders::slotOf(const FolderKey& key) const
+{
+    // The key's hash mixed again: the shard was chosen by its low bits.
+    std::uint64_t mixed = FolderKeyHash()(key);
+    mixed ^= mixed >> 31;
+    mixed *= 0xBF58476D1CE4E5B9ULL;
+    mixed ^= mixed >> 29;
+    return static_cast<std::size_t>(mixed) & (slots_.size() - 1);
+}
+
+Namer::Folder* Namer::Folders::find(const FolderKey& key) const
+{
+    if (slots_.empty())
+        return nullptr;
+    for (std::size_t i = slotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
+        const Slot& slot = slots_[i];
+        if (!slot.folder || slot.key == key)
+            return slot.folder;
+    }
+}
+
+Namer::Folder& Namer::Folders::operator[](const FolderKey& key)
+{
+    if (4 * (used_ + 1) > 3 * slots_.size())
+        grow();
+    for (std::size_t i = slotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
+        Slot& slot = slots_[i];
+        if (slot.folder && slot.key == key)
+            return *slot.folder;
+        if (!slot.folder) {
+            // Made with the shard's memory for its names too.
+            std::pmr::polymorphic_allocator<Folder> allocator(memory_);
+            slot = {key, allocator.new_object<Folder>()};
+            ++used_;
+            return *slot.folder;
+        }
+    }
+}
+
+void Namer::Folders::grow()
+{
+    std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const Slot& moved : old)
+        if (moved.folder)
+            for (std::size_t i = slotOf(moved.key);; i = (i + 1) & (slots_.size() - 1))
+                if (!slots_[i].folder) {
+                    slots_[i] = moved;
+                    break;
+                }
+}
+
 bool Namer::listed(const FolderKey& key, std::vector<std::string> names)
 {
     Shard& shard = shardOf(key);
@@ -90,10 +149,10 @@ bool Namer::freed(const FolderKey& key, std::shared_ptr<Deletion> deletion)
     Shard& shard = shardOf(key);
     const std::lock_guard lock(shard.mutex);
     // A folder never listed is no destination: nothing is named there.
-    const auto found = shard.folders.find(key);
-    if (found == shard.folders.end())
+    Folder* const found = shard.folders.find(key);
+    if (!found)
         return false;
-    Folder& folder = found->second;
+    Folder& folder = *found;
     const std::string& name = deletion->playlist.name;
     folder.existing.erase(name);
     Folder::Rare& rare = folder.more();
@@ -107,10 +166,10 @@ std::vector<std::shared_ptr<Deletion>> Namer::unclaimed(const FolderKey& key)
     Shard& shard = shardOf(key);
     const std::lock_guard lock(shard.mutex);
     std::vector<std::shared_ptr<Deletion>> left;
-    const auto found = shard.folders.find(key);
-    if (found == shard.folders.end() || !found->second.rare)
+    const Folder* const found = shard.folders.find(key);
+    if (!found || !found->rare)
         return left;
-    Folder::Rare& rare = *found->second.rare;
+    Folder::Rare& rare = *found->rare;
     for (std::shared_ptr<Deletion>& deletion : rare.waitingInOrder) {
         const auto waiting = rare.waiting.find(deletion->playlist.name);
         if (waiting != rare.waiting.end() && waiting->second == deletion)
@@ -142,10 +201,10 @@ std::shared_ptr<Deletion> Namer::candidate(const Playlist& playlist)
         return nullptr;
     Shard& shard = shardOf(playlist.dest.key);
     const std::lock_guard lock(shard.mutex);
-    const auto found = shard.folders.find(playlist.dest.key);
-    if (found == shard.folders.end() || !found->second.rare || found->second.rare->waiting.empty())
+    const Folder* const found = shard.folders.find(playlist.dest.key);
+    if (!found || !found->rare || found->rare->waiting.empty())
         return nullptr;
-    const Folder& folder = found->second;
+    const Folder& folder = *found;
     const auto& waiting = folder.rare->waiting;
     const auto name = waiting.find(firstFree(folder, playlist.wanted));
     return name != waiting.end() ? name->second : nullptr;

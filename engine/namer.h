@@ -54,6 +54,8 @@ private:
 // the plain name; they follow in walk order.
 class Namer {
 public:
+    // For a run whose playlists are named on `threads` threads.
+    explicit Namer(unsigned threads = 2) : shardCount_(threads > 1 ? std::size(shards_) : 1) {}
     // The names (those ending in the playlist extension, of any kind of entry) that the folder
     // `key` held when the run first listed it. Only the first listing of a folder counts: it
     // was made before the run could write anything there: true for that one.
@@ -142,18 +144,47 @@ private:
     // Gives the playlist its name in `folder`, and the deletion waiting for that name.
     static void give(Folder& folder, Playlist& playlist, std::string name);
 
+    // A shard's folders by key: open addressing over slots that hold the key beside the folder,
+    // so that looking a folder up reads one slot where a node-based map reads a bucket, a node
+    // and the node after it. Each folder is met once or twice, between a folder's system calls
+    // that leave the caches cold: those reads were 2 % of a one-thread run. The folders and
+    // their names live in `memory`.
+    class Folders {
+    public:
+        explicit Folders(std::pmr::memory_resource* memory) : memory_(memory) {}
+        Folders(const Folders&) = delete;
+        Folders& operator=(const Folders&) = delete;
+        ~Folders();
+        Folder* find(const FolderKey& key) const;
+        Folder& operator[](const FolderKey& key); // made when missing
+
+    private:
+        struct Slot {
+            FolderKey key;
+            Folder* folder = nullptr; // null: a free slot
+        };
+        std::size_t slotOf(const FolderKey& key) const;
+        void grow();
+        std::pmr::memory_resource* memory_;
+        // A power of two of them, at most three quarters in use. On the heap, unlike the
+        // folders: each table given up as the shard grows is given back.
+        std::vector<Slot> slots_;
+        std::size_t used_ = 0;
+    };
+
     // The folders by key, in shards of their own locks: writers of different folders name
-    // their playlists at the same time. A shard's folders and their names live in the shard's own
-    // memory, which is only given back with the Namer: they are kept to the end of the run
-    // anyway, and so they are made at little cost and given back at once, not one by one (10,000
-    // folders: 2 ms at the end of a run of 90 ms).
+    // their playlists at the same time (one shard when one thread names them all). A shard's
+    // folders and their names live in the shard's own memory, which is only given back with the
+    // Namer: they are kept to the end of the run anyway, and so they are made at little cost and
+    // given back at once, not one by one (10,000 folders: 2 ms at the end of a run of 90 ms).
     struct Shard {
         std::mutex mutex;
         std::pmr::monotonic_buffer_resource memory;
-        std::pmr::unordered_map<FolderKey, Folder, FolderKeyHash> folders{&memory}; // under mutex
+        Folders folders{&memory}; // under mutex
     };
-    Shard& shardOf(const FolderKey& key) { return shards_[FolderKeyHash()(key) % std::size(shards_)]; }
+    Shard& shardOf(const FolderKey& key) { return shards_[FolderKeyHash()(key) % shardCount_]; }
     Shard shards_[64];
+    std::size_t shardCount_;
 
     struct Held {
         FolderKey key;
