@@ -74,61 +74,65 @@ std::uint64_t Namer::Folder::nextNumber(const std::string& wanted) const
 
 Namer::Folders::~Folders()
 {
-    for (const Slot& slot : slots_)
-        if (slot.folder)
-            std::destroy_at(slot.folder); // its memory goes with the shard's
+    for (const Entry& entry : folders_)
+        std::destroy_at(entry.folder); // its memory goes with the shard's
 }
 
-std::size_t Namer::Folders::slotOf(const FolderKey& key) const
+std::uint64_t Namer::Folders::hashOf(const FolderKey& key)
 {
     // The key's hash mixed again: the shard was chosen by its low bits.
     std::uint64_t mixed = FolderKeyHash()(key);
     mixed ^= mixed >> 31;
     mixed *= 0xBF58476D1CE4E5B9ULL;
     mixed ^= mixed >> 29;
-    return static_cast<std::size_t>(mixed) & (slots_.size() - 1);
+    return mixed;
 }
 
 Namer::Folder* Namer::Folders::find(const FolderKey& key) const
 {
     if (slots_.empty())
         return nullptr;
-    for (std::size_t i = slotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
-        const Slot& slot = slots_[i];
-        if (!slot.folder || slot.key == key)
-            return slot.folder;
+    const std::uint64_t hash = hashOf(key);
+    const auto high = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+        const Slot slot = slots_[i];
+        if (slot.place == 0)
+            return nullptr;
+        if (slot.hash == high && folders_[slot.place - 1].key == key)
+            return folders_[slot.place - 1].folder;
     }
 }
 
 Namer::Folder& Namer::Folders::operator[](const FolderKey& key)
 {
-    if (4 * (used_ + 1) > 3 * slots_.size())
+    if (4 * (folders_.size() + 1) > 3 * slots_.size())
         grow();
-    for (std::size_t i = slotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
+    const std::uint64_t hash = hashOf(key);
+    const auto high = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
         Slot& slot = slots_[i];
-        if (slot.folder && slot.key == key)
-            return *slot.folder;
-        if (!slot.folder) {
+        if (slot.place == 0) {
             // Made with the shard's memory for its names too.
             std::pmr::polymorphic_allocator<Folder> allocator(memory_);
-            slot = {key, allocator.new_object<Folder>()};
-            ++used_;
-            return *slot.folder;
+            folders_.push_back({key, allocator.new_object<Folder>()});
+            slot = {high, static_cast<std::uint32_t>(folders_.size())};
+            return *folders_.back().folder;
         }
+        if (slot.hash == high && folders_[slot.place - 1].key == key)
+            return *folders_[slot.place - 1].folder;
     }
 }
 
 void Namer::Folders::grow()
 {
-    std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
-    old.swap(slots_);
-    for (const Slot& moved : old)
-        if (moved.folder)
-            for (std::size_t i = slotOf(moved.key);; i = (i + 1) & (slots_.size() - 1))
-                if (!slots_[i].folder) {
-                    slots_[i] = moved;
-                    break;
-                }
+    slots_.assign(std::max<std::size_t>(16, 2 * slots_.size()), Slot{});
+    for (std::size_t place = 1; place <= folders_.size(); ++place) {
+        const std::uint64_t hash = hashOf(folders_[place - 1].key);
+        std::size_t i = hash & (slots_.size() - 1);
+        while (slots_[i].place != 0)
+            i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(place)};
+    }
 }
 
 bool Namer::listed(const FolderKey& key, std::vector<std::string> names)
