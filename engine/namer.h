@@ -54,7 +54,8 @@ private:
 // the plain name; they follow in walk order.
 class Namer {
 public:
-    // For a run whose playlists are named on `threads` threads.
+    // For a run whose playlists are named on `threads` threads (by default, several): one
+    // thread needs a single shard.
     explicit Namer(unsigned threads = 2) : shardCount_(threads > 1 ? std::size(shards_) : 1) {}
     // The names (those ending in the playlist extension, of any kind of entry) that the folder
     // `key` held when the run first listed it. Only the first listing of a folder counts: it
