@@ -97,10 +97,7 @@ public:
         // than sleep: the walk's thread is one of the readers.
         while (readIfNeeded && task->state != FolderTask::State::Done && !queue_.empty() &&
                ahead_.load(std::memory_order_relaxed) < limit_ && !options_.stop.stop_requested()) {
-            const TaskPtr other = *queue_.begin();
-            queue_.erase(queue_.begin());
-            other->state = FolderTask::State::Running;
-            ahead_.fetch_add(1, std::memory_order_relaxed);
+            const TaskPtr other = startFirstQueued();
             lock.unlock();
             readFolder(*other, options_, musicFolder_);
             other->read = true;
@@ -144,6 +141,16 @@ private:
             if (wake)
                 work_.notify_all();
         }
+    }
+
+    // Takes the first queued folder to be read, under mutex_: it runs, and counts as read ahead.
+    TaskPtr startFirstQueued()
+    {
+        TaskPtr task = *queue_.begin();
+        queue_.erase(queue_.begin());
+        task->state = FolderTask::State::Running;
+        ahead_.fetch_add(1, std::memory_order_relaxed);
+        return task;
     }
 
     // Starts `count` more readers, on the first reader's thread, as many as the system lets it
@@ -201,10 +208,7 @@ private:
                 return;
             while (batch.size() < kBatch && !queue_.empty() &&
                    ahead_.load(std::memory_order_relaxed) < limit_) {
-                batch.push_back(*queue_.begin());
-                queue_.erase(queue_.begin());
-                batch.back()->state = FolderTask::State::Running;
-                ahead_.fetch_add(1, std::memory_order_relaxed);
+                batch.push_back(startFirstQueued());
             }
             lock.unlock();
             std::size_t finished = 0; // those before are done and handed over
