@@ -214,10 +214,18 @@ int Program::run(int argc, char* argv[])
 
     std::stop_source& stop = stop_;
     reporter.onOutputClosed([stop]() mutable { stop.request_stop(); });
-    SignalStop signals(stop, [&reporter](int signal) {
-        reporter.message(std::string("interrupted by ") + signalName(signal) +
-                         "; stopping the run (interrupt again to end at once)");
-    });
+    // A run on one thread takes a signal up itself, at its next report (after the folder or
+    // playlist at hand), and so stays a process of one thread.
+    const bool oneThread = job_.threads == 1;
+    SignalStop signals(
+        stop,
+        [&reporter](int signal) {
+            reporter.message(std::string("interrupted by ") + signalName(signal) +
+                             "; stopping the run (interrupt again to end at once)");
+        },
+        oneThread ? SignalWatch::Run : SignalWatch::Thread);
+    if (oneThread)
+        reporter.onProgress([&signals] { signals.takeUp(); });
     RunControl control;
     control.observer = &reporter;
     control.stop = stop.get_token();

@@ -74,6 +74,8 @@ void RunReporter::phaseChanged(RunPhase phase)
 
 void RunReporter::progressed(const RunProgress& progress)
 {
+    if (onProgress_)
+        onProgress_();
     std::lock_guard lock(mutex_);
     progress_ = progress;
     drawProgress(false);

@@ -63,6 +63,10 @@ class RunReporter : public RunObserver {
         onFolderEntered_ = std::move(callback);
     }
 
+    // Called at every progress report of the run (RunObserver::progressed), on the run's thread
+    // and before the reporter takes its lock, so it may call the reporter.
+    void onProgress(std::function<void()> callback) { onProgress_ = std::move(callback); }
+
     void phaseChanged(RunPhase phase) override;
     void progressed(const RunProgress& progress) override;
     void playlistDeleted(const std::string& path) override;
@@ -141,6 +145,7 @@ class RunReporter : public RunObserver {
     bool drawnOnce_ = false;
     std::function<void()> onOutputClosed_;
     std::function<void(const std::string&)> onFolderEntered_;
+    std::function<void()> onProgress_;
     std::atomic<bool> outputClosed_{false};
 };
 

@@ -91,16 +91,18 @@ bool ignoredAtStart(int signal)
     ::_exit(128 + signal);
 }
 
-SignalStop::SignalStop(std::stop_source stop, std::function<void(int)> onFirst)
+SignalStop::SignalStop(std::stop_source stop, std::function<void(int)> onFirst, SignalWatch how)
     : stop_(std::move(stop)), onFirst_(std::move(onFirst))
 {
-    const WakePipe& pipe = wakePipe();
-    wakeRead_ = pipe.read;
-    wakeWrite_ = pipe.write;
     takenSignal.store(0);
-    wakeFd.store(wakeWrite_);
-    // The watcher first, so that a signal is taken up from the moment its handler is there.
-    thread_ = std::thread([this] { watch(); });
+    if (how == SignalWatch::Thread) {
+        const WakePipe& pipe = wakePipe();
+        wakeRead_ = pipe.read;
+        wakeWrite_ = pipe.write;
+        wakeFd.store(wakeWrite_);
+        // The watcher first, so that a signal is taken up from the moment its handler is there.
+        thread_ = std::thread([this] { watch(); });
+    }
 
     struct sigaction handler {};
     handler.sa_handler = onStopSignal;
@@ -128,29 +130,33 @@ int SignalStop::signal() const
 void SignalStop::watch()
 {
     pollfd woken{wakeRead_, POLLIN, 0};
-    bool told = false;
     while (!finishing_.load()) {
         if (::poll(&woken, 1, kLookEveryMs) > 0) {
             char drained[64];
             while (::read(wakeRead_, drained, sizeof drained) > 0) {
             }
         }
-        const int signal = takenSignal.load();
-        if (signal != 0 && !told) {
-            told = true;
-            stop_.request_stop();
-            if (onFirst_)
-                onFirst_(signal);
-        }
+        takeUp();
     }
+}
+
+void SignalStop::takeUp()
+{
+    const int signal = takenSignal.load();
+    if (signal == 0 || takenUp_.exchange(true))
+        return;
+    stop_.request_stop();
+    if (onFirst_)
+        onFirst_(signal);
 }
 
 void SignalStop::stopWatching()
 {
     finishing_.store(true);
+    if (!thread_.joinable())
+        return;
     wake(wakeWrite_); // or the watcher's next look
-    if (thread_.joinable())
-        thread_.join();
+    thread_.join();
 }
 
 void SignalStop::finish()
@@ -162,8 +168,10 @@ void SignalStop::finish()
     // Handling restored first: a signal from now on has its old effect, and one that came
     // before is seen below.
     restore();
-    if (const int signal = takenSignal.load())
+    if (const int signal = takenSignal.load()) {
+        takeUp(); // told even when it came after the run's last report
         endBySignal(signal);
+    }
 }
 
 void SignalStop::restore()

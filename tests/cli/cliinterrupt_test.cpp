@@ -22,13 +22,23 @@ using testing::HasSubstr;
 
 constexpr int kFolders = 3000;
 
+// The runs the signals interrupt: on the threads the run chooses, and on one thread, which
+// takes a signal up itself between one folder and the next.
+enum class Threads { Default, One };
+void PrintTo(Threads threads, std::ostream* out)
+{
+    *out << (threads == Threads::One ? "--jobs 1" : "default threads");
+}
+
 // kFolders folders f0, f1, … of one file each.
-class CliInterrupt : public testing::Test {
+class CliInterrupt : public testing::TestWithParam<Threads> {
   protected:
     CliInterrupt()
     {
         for (int i = 0; i < kFolders; ++i)
             writeFile(music / ("f" + std::to_string(i)) / "x.mp3");
+        if (GetParam() == Threads::One)
+            args.insert(args.begin(), {"--jobs", "1"});
     }
 
     // Checks that every playlist there is complete and alone with its file, and returns how
@@ -51,11 +61,27 @@ class CliInterrupt : public testing::Test {
 
     TempDir dir;
     const fs::path music = dir / "music";
-    const std::vector<std::string> args{"--no-settings", "--save-to", "individual",
-                                        "--format", "latin1", music.string()};
+    std::vector<std::string> args{"--no-settings", "--save-to", "individual",
+                                  "--format", "latin1", music.string()};
 };
 
-TEST_F(CliInterrupt, SignalWhileWritingStopsAfterThePlaylistBeingWritten)
+INSTANTIATE_TEST_SUITE_P(, CliInterrupt, testing::Values(Threads::Default, Threads::One),
+                         [](const testing::TestParamInfo<Threads>& param) {
+                             return param.param == Threads::One ? "OneThread" : "DefaultThreads";
+                         });
+
+// The threads of the process `pid` but its main one, the last started first.
+std::vector<pid_t> otherThreads(pid_t pid)
+{
+    std::vector<pid_t> threads;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
+        if (const pid_t tid = std::stoi(task.path().filename().string()); tid != pid)
+            threads.push_back(tid);
+    std::sort(threads.rbegin(), threads.rend());
+    return threads;
+}
+
+TEST_P(CliInterrupt, SignalWhileWritingStopsAfterThePlaylistBeingWritten)
 {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
@@ -81,17 +107,18 @@ TEST_F(CliInterrupt, SignalWhileWritingStopsAfterThePlaylistBeingWritten)
 }
 
 // A signal sent to one thread of the program, not to the process (as tgkill, or strace's
-// injection, sends it): the run stops all the same.
-TEST_F(CliInterrupt, SignalToOneOfItsThreadsStopsTheRun)
+// injection, sends it): the run stops all the same. A run on one thread has no other thread.
+TEST_P(CliInterrupt, SignalToOneOfItsThreadsStopsTheRun)
 {
     CliProcess cli(args);
     ASSERT_TRUE(cli.waitUntil([&] { return fs::exists(music / "f0" / "~f0.m3u"); }));
-    // The threads that are not the main one, the last started first.
-    std::vector<pid_t> threads;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(cli.pid()) + "/task"))
-        if (const pid_t tid = std::stoi(task.path().filename().string()); tid != cli.pid())
-            threads.push_back(tid);
-    std::sort(threads.rbegin(), threads.rend());
+    std::vector<pid_t> threads = otherThreads(cli.pid());
+    if (GetParam() == Threads::One) {
+#ifndef __SANITIZE_THREAD__ // ThreadSanitizer keeps a thread of its own in every process
+        EXPECT_THAT(threads, testing::IsEmpty());
+#endif
+        threads = {cli.pid()};
+    }
     bool sent = false;
     for (const pid_t tid : threads)
         if (syscall(SYS_tgkill, cli.pid(), tid, SIGTERM) == 0) {
@@ -106,7 +133,7 @@ TEST_F(CliInterrupt, SignalToOneOfItsThreadsStopsTheRun)
     EXPECT_THAT(result.out, HasSubstr("Playlists created: " + std::to_string(written) + "\n"));
 }
 
-TEST_F(CliInterrupt, SignalAtTheStartStopsTheScan)
+TEST_P(CliInterrupt, SignalAtTheStartStopsTheScan)
 {
     CliProcess cli(args);
     ASSERT_TRUE(cli.waitUntil([&] { return cli.catches(); }));
@@ -119,7 +146,7 @@ TEST_F(CliInterrupt, SignalAtTheStartStopsTheScan)
 
 // A second signal does not wait for the run: the process ends by it, and what was written is
 // whole.
-TEST_F(CliInterrupt, SecondSignalEndsAtOnce)
+TEST_P(CliInterrupt, SecondSignalEndsAtOnce)
 {
     CliProcess cli(args);
     ASSERT_TRUE(cli.waitUntil([&] { return cli.catches(); }));
