@@ -88,19 +88,22 @@ std::uint64_t Namer::Folders::hashOf(const FolderKey& key)
     return mixed;
 }
 
+std::size_t Namer::Folders::slotOf(const FolderKey& key, std::uint64_t hash) const
+{
+    const auto high = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+        const Slot slot = slots_[i];
+        if (slot.place == 0 || (slot.hash == high && folders_[slot.place - 1].key == key))
+            return i;
+    }
+}
+
 Namer::Folder* Namer::Folders::find(const FolderKey& key) const
 {
     if (slots_.empty())
         return nullptr;
-    const std::uint64_t hash = hashOf(key);
-    const auto high = static_cast<std::uint32_t>(hash >> 32);
-    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-        const Slot slot = slots_[i];
-        if (slot.place == 0)
-            return nullptr;
-        if (slot.hash == high && folders_[slot.place - 1].key == key)
-            return folders_[slot.place - 1].folder;
-    }
+    const Slot slot = slots_[slotOf(key, hashOf(key))];
+    return slot.place != 0 ? folders_[slot.place - 1].folder : nullptr;
 }
 
 Namer::Folder& Namer::Folders::operator[](const FolderKey& key)
@@ -108,19 +111,15 @@ Namer::Folder& Namer::Folders::operator[](const FolderKey& key)
     if (4 * (folders_.size() + 1) > 3 * slots_.size())
         grow();
     const std::uint64_t hash = hashOf(key);
-    const auto high = static_cast<std::uint32_t>(hash >> 32);
-    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-        Slot& slot = slots_[i];
-        if (slot.place == 0) {
-            // Made with the shard's memory for its names too.
-            std::pmr::polymorphic_allocator<Folder> allocator(memory_);
-            folders_.push_back({key, allocator.new_object<Folder>()});
-            slot = {high, static_cast<std::uint32_t>(folders_.size())};
-            return *folders_.back().folder;
-        }
-        if (slot.hash == high && folders_[slot.place - 1].key == key)
-            return *folders_[slot.place - 1].folder;
+    Slot& slot = slots_[slotOf(key, hash)];
+    if (slot.place == 0) {
+        // Made with the shard's memory for its names too.
+        std::pmr::polymorphic_allocator<Folder> allocator(memory_);
+        folders_.push_back({key, allocator.new_object<Folder>()});
+        slot = {static_cast<std::uint32_t>(hash >> 32),
+                static_cast<std::uint32_t>(folders_.size())};
     }
+    return *folders_[slot.place - 1].folder;
 }
 
 void Namer::Folders::grow()

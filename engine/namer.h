@@ -170,6 +170,9 @@ private:
             Folder* folder;
         };
         static std::uint64_t hashOf(const FolderKey& key);
+        // The slot of `key`, whose hash is `hash`: the one that holds it, or the free one where
+        // it belongs. The table is not empty and has a free slot.
+        std::size_t slotOf(const FolderKey& key, std::uint64_t hash) const;
         void grow();
         std::pmr::memory_resource* memory_;
         // A power of two of them, at most three quarters in use. On the heap, unlike the
