@@ -115,8 +115,9 @@ bool isGeneratedPlaylist(int dirFd, const char* name, const FolderIdentity* list
 // Opens and identifies the task's folder and tells where a folder reached through a link
 // lies. False when it is not to be listed (it could not be opened, it is on its own descent
 // path, or it is a link to a folder whose name leaves it out).
-bool openFolder(FolderTask& task, const WalkOptions& options, const std::string& musicFolder)
+bool openFolder(FolderTask& task, const WalkOptions& options, const MusicTree& tree)
 {
+    const std::string& musicFolder = tree.resolvedPath;
     WalkFolder& folder = task.folder;
     if (task.parentFd) {
         auto fd = std::make_shared<UniqueFd>();
@@ -127,14 +128,17 @@ bool openFolder(FolderTask& task, const WalkOptions& options, const std::string&
         folder.handle = std::move(fd);
         folder.fd = folder.handle->get();
     }
-    const auto identity = platform::folderIdentity(folder.fd);
-    if (!identity) {
-        task.failure = platform::lastSystemError().message();
-        return false;
+    if (!task.identified) {
+        const auto identity = platform::folderIdentity(folder.fd);
+        if (!identity) {
+            task.failure = platform::lastSystemError().message();
+            return false;
+        }
+        folder.device = identity->device;
+        folder.inode = identity->inode;
     }
-    folder.device = identity->device;
-    folder.inode = identity->inode;
-    if (std::find(task.descent->begin(), task.descent->end(), *identity) != task.descent->end()) {
+    const FolderIdentity identity{folder.device, folder.inode};
+    if (std::find(task.descent->begin(), task.descent->end(), identity) != task.descent->end()) {
         task.onDescentPath = true;
         return false;
     }
@@ -174,10 +178,12 @@ bool isMarked(FolderTask& task, const platform::FolderListing& listing)
     return false;
 }
 
-// A new task for the subfolder `entry` of the task's folder.
-std::shared_ptr<FolderTask> subfolderTask(FolderTask& task, std::string_view name, bool linkEntry,
+// A new task for the subfolder `name` of the task's folder, listed as a link or not, and as a
+// folder with the inode number `listedInode` (0 when the listing did not say it is a folder).
+std::shared_ptr<FolderTask> subfolderTask(FolderTask& task, std::string_view name,
+                                          std::uint64_t listedInode, bool linkEntry,
                                           std::shared_ptr<const Descent>& descent,
-                                          const WalkOptions& options)
+                                          const WalkOptions& options, const MusicTree& tree)
 {
     const WalkFolder& folder = task.folder;
     if (!descent) { // made for the first subfolder: most folders have none
@@ -192,6 +198,12 @@ std::shared_ptr<FolderTask> subfolderTask(FolderTask& task, std::string_view nam
     child->folder.depth = folder.depth + 1;
     child->linkEntry = linkEntry;
     child->folder.throughLink = folder.throughLink || child->linkEntry;
+    // Beyond a link the tree may lie on another file system, with mounts of its own.
+    if (tree.listingIdentifies && listedInode != 0 && !child->folder.throughLink) {
+        child->identified = true;
+        child->folder.device = folder.device;
+        child->folder.inode = listedInode;
+    }
     if (folder.alsoInsideMusicFolder && !child->linkEntry) {
         child->folder.alsoInsideMusicFolder = true;
         if (!folder.ownPath.empty())
@@ -215,12 +227,12 @@ std::shared_ptr<FolderTask> subfolderTask(FolderTask& task, std::string_view nam
 // The most entries whose listing buffers a reader keeps for the next folder.
 constexpr std::size_t kKeptListing = 4096;
 
-void readFolder(FolderTask& task, const WalkOptions& options, const std::string& musicFolder)
+void readFolder(FolderTask& task, const WalkOptions& options, const MusicTree& tree)
 {
     WalkFolder& folder = task.folder;
     std::string reachedAs; // the path the tags and the ordering were given, to name files in errors
     try {
-        if (!openFolder(task, options, musicFolder))
+        if (!openFolder(task, options, tree))
             return;
 
         // Each thread keeps its listing buffers from folder to folder, and the listing is put in
@@ -287,8 +299,10 @@ void readFolder(FolderTask& task, const WalkOptions& options, const std::string&
                 if (matches(options.exts, name))
                     folder.files.emplace_back(name);
             } else if (type == FolderEntry::Type::Folder) {
-                task.children.push_back(subfolderTask(
-                    task, name, entry.type == FolderEntry::Type::Link, descent, options));
+                const bool listedAsFolder = entry.type == FolderEntry::Type::Folder;
+                task.children.push_back(subfolderTask(task, name, listedAsFolder ? entry.inode : 0,
+                                                      entry.type == FolderEntry::Type::Link,
+                                                      descent, options, tree));
             }
         }
         if (folder.files.capacity() > 2 * folder.files.size() + 16)

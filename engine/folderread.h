@@ -16,6 +16,14 @@ namespace zelvoni {
 // The folders above one folder on its descent path, by identity.
 using Descent = std::vector<platform::FolderIdentity>;
 
+// What the readers know of the tree below the music folder.
+struct MusicTree {
+    std::string resolvedPath; // the music folder's, links resolved; empty when it is not known
+    // A folder reached from the music folder without a link is identified by its listing
+    // (platform::listingIdentifiesFolders): its identity need not be asked of it.
+    bool listingIdentifies = false;
+};
+
 // One folder to read: what a reader needs to open and list it, and, once read, what it found.
 struct FolderTask {
     // Input.
@@ -24,6 +32,7 @@ struct FolderTask {
     std::vector<std::uint32_t> position; // its place in pre-order, for the readers' queue
     bool linkEntry = false;              // its entry in the folder above is a link
     bool skip = false; // excluded by its name: never read (the exclusion says why)
+    bool identified = false; // folder.device and folder.inode came with its entry's listing
 
     // Output.
     // Changed under the readers' lock; Done is also read without it (acquire), after which the
@@ -45,7 +54,7 @@ struct FolderTask {
 
 // Reads the task's folder: opens, identifies and lists it, sorts out its entries, orders its
 // files, forms its entries and creates the tasks of its subfolders. Touches nothing but the
-// task. `musicFolder` is the music folder's resolved path, or empty when it is not known.
-void readFolder(FolderTask& task, const WalkOptions& options, const std::string& musicFolder);
+// task.
+void readFolder(FolderTask& task, const WalkOptions& options, const MusicTree& tree);
 
 } // namespace zelvoni

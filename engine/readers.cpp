@@ -36,8 +36,8 @@ struct ByPosition {
 // that is not coming.
 class ReadAhead {
 public:
-    ReadAhead(const WalkOptions& options, unsigned threads, std::string musicFolder)
-        : options_(options), musicFolder_(std::move(musicFolder)),
+    ReadAhead(const WalkOptions& options, unsigned threads, MusicTree tree)
+        : options_(options), tree_(std::move(tree)),
           limit_(options.readAhead > 0 ? options.readAhead : 4 * threads + 16),
           hasReaders_(threads > 1)
     {
@@ -79,7 +79,7 @@ public:
             task->state = FolderTask::State::Running;
             lock.unlock();
             if (readIfNeeded && !options_.stop.stop_requested()) {
-                readFolder(*task, options_, musicFolder_);
+                readFolder(*task, options_, tree_);
                 task->read = true;
             }
             lock.lock();
@@ -99,7 +99,7 @@ public:
                ahead_.load(std::memory_order_relaxed) < limit_ && !options_.stop.stop_requested()) {
             const TaskPtr other = startFirstQueued();
             lock.unlock();
-            readFolder(*other, options_, musicFolder_);
+            readFolder(*other, options_, tree_);
             other->read = true;
             lock.lock();
             if (const std::size_t wake = finish(*other); wake > 0) {
@@ -215,7 +215,7 @@ private:
             for (std::size_t i = 0; i < batch.size(); ++i) {
                 FolderTask& task = *batch[i];
                 if (!options_.stop.stop_requested()) {
-                    readFolder(task, options_, musicFolder_);
+                    readFolder(task, options_, tree_);
                     task.read = true;
                 }
                 // The walk waits for this one: it and those before it go to it now.
@@ -249,7 +249,7 @@ private:
     }
 
     const WalkOptions& options_;
-    const std::string musicFolder_;
+    const MusicTree tree_;
     const std::size_t limit_;
     std::mutex mutex_;
     std::condition_variable work_, done_;
@@ -265,9 +265,9 @@ private:
 
 class Walk {
 public:
-    Walk(const WalkOptions& options, WalkVisitor& visitor, std::string musicFolder)
+    Walk(const WalkOptions& options, WalkVisitor& visitor, MusicTree tree)
         : options_(options), visitor_(visitor),
-          readAhead_(options, std::max(1u, options.threads), std::move(musicFolder))
+          readAhead_(options, std::max(1u, options.threads), std::move(tree))
     {
     }
 
@@ -383,8 +383,12 @@ WalkEnd walkFolders(const std::string& rootPath, std::shared_ptr<UniqueFd> rootF
     root->descent = std::make_shared<Descent>();
     // Only folders reached through a link ask where they lie; the answer is "inside" when the
     // music folder's own place is not known.
-    std::string musicFolder = platform::resolvedFolderPath(root->folder.fd).value_or("");
-    Walk walk(options, visitor, std::move(musicFolder));
+    MusicTree tree;
+    tree.resolvedPath = platform::resolvedFolderPath(root->folder.fd).value_or("");
+    // Where the listings tell the folders' identities, no folder is asked for its own: a system
+    // call per folder, one in nine of a run's.
+    tree.listingIdentifies = platform::listingIdentifiesFolders(root->folder.fd, tree.resolvedPath);
+    Walk walk(options, visitor, std::move(tree));
     return walk.run(root, failure);
 }
 

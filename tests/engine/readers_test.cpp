@@ -8,10 +8,15 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <ostream>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace zelvoni {
 namespace {
@@ -137,6 +142,85 @@ TEST(FolderWalk, AFolderReachedTwiceBesideTheDescentPathIsWalkedBothTimes)
     fs::create_directory_symlink(dir / "music/shared", dir / "music/alias");
     const std::vector<std::string> expected = {".:", "alias: s.mp3", "shared: s.mp3"};
     EXPECT_EQ(walk(dir / "music").lines, expected);
+}
+
+// Records the identity the walk gives each folder it enters, by path.
+class IdentityRecorder final : public WalkVisitor {
+public:
+    bool enterFolder(WalkFolder& folder) override
+    {
+        identities[folder.path] = {folder.device, folder.inode};
+        return true;
+    }
+    void leaveFolder(WalkFolder&) override {}
+    void folderNotRead(const std::string& path, const std::string& reason) override
+    {
+        ADD_FAILURE() << path << ": " << reason;
+    }
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> identities;
+};
+
+// The walk takes a folder's identity from its listing where that is the folder's own, and asks
+// the folder where it may not be: a folder reached through a link, those below it, a file system
+// mounted inside the tree (when this test may mount a tmpfs). Each must be the folder's own, as
+// the system tells it, on one thread and on several.
+TEST(FolderWalk, GivesEachFolderItsOwnIdentity)
+{
+    TempDir dir;
+    writeFile(dir / "music/a/b/1.mp3");
+    writeFile(dir / "music/c/2.mp3");
+    writeFile(dir / "elsewhere/deep/3.mp3");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "music/linked");
+    const fs::path disk = dir / "music/disk", far = dir / "elsewhere/mounted";
+    fs::create_directories(disk);
+    fs::create_directories(far);
+    std::vector<fs::path> mounts;
+    struct Unmount {
+        const std::vector<fs::path>& points;
+        ~Unmount()
+        {
+            for (const fs::path& point : points)
+                ::umount2(point.c_str(), MNT_DETACH);
+        }
+    } unmount{mounts};
+    for (const fs::path& point : {disk, far})
+        if (::mount("tmpfs", point.c_str(), "tmpfs", 0, "size=1m") == 0)
+            mounts.push_back(point);
+        else
+            std::cerr << "cannot mount a tmpfs here: " << std::strerror(errno) << '\n';
+    const bool mounted = mounts.size() == 2;
+    if (mounted) {
+        writeFile(disk / "inner/deeper/4.mp3");
+        writeFile(disk / "other/5.mp3");
+        writeFile(far / "m/6.mp3");
+        // From a tree with nothing mounted inside, a link to one with a mount inside.
+        fs::create_directory_symlink(dir / "elsewhere", disk / "back");
+    }
+    // The music folder, and the mounted one as a music folder with nothing mounted inside.
+    const std::pair<fs::path, std::size_t> walks[] = {{dir / "music", mounted ? 16 : 8},
+                                                      {disk, 8}};
+    for (const auto& [music, folders] : walks) {
+        if (music == disk && !mounted)
+            break;
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(music.string() + ", " + std::to_string(threads) + " threads");
+            auto fd = std::make_shared<platform::UniqueFd>();
+            ASSERT_FALSE(platform::openFolderAt(AT_FDCWD, music.c_str(), *fd));
+            WalkOptions options;
+            options.exts = {".mp3"};
+            options.threads = threads;
+            IdentityRecorder recorder;
+            std::string failure;
+            walkFolders(music.string(), fd, options, recorder, failure);
+            EXPECT_EQ(recorder.identities.size(), folders);
+            for (const auto& [path, identity] : recorder.identities) {
+                struct stat info {};
+                ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
+                EXPECT_EQ(identity.first, static_cast<std::uint64_t>(info.st_dev)) << path;
+                EXPECT_EQ(identity.second, static_cast<std::uint64_t>(info.st_ino)) << path;
+            }
+        }
+    }
 }
 
 TEST(FolderWalk, AnEntryWhoseTypeCannotBeReadIsReportedAndSkippedAlone)
