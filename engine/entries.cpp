@@ -156,7 +156,7 @@ EntryFormer::EntryFormer(const JobSettings& settings, fs::path srcDir, std::stop
 
 bool EntryFormer::append(EntryChunk& chunk, std::string_view playlistSub,
                          std::string_view folderSub, const std::vector<std::string>& files,
-                         const std::vector<InfoLine>* infos) const
+                         const std::vector<InfoLine>* infos, std::string_view first) const
 {
     // The part of each entry before the file's name.
     std::string lead;
@@ -190,10 +190,11 @@ bool EntryFormer::append(EntryChunk& chunk, std::string_view playlistSub,
     const bool plainLead = !lead.empty() && asciiThrough_ && isAsciiWithoutBreaks(lead);
     const bool leadNeedsDotSlash = !lead.empty() && relative && needsDotSlash(lead);
 
-    std::size_t size = chunk.bytes.size();
+    std::size_t size = chunk.bytes.size() + first.size();
     for (std::size_t i = 0; i < files.size(); ++i)
         size += lead.size() + files[i].size() + 2 + (infos ? (*infos)[i].bytes.size() : 0);
     chunk.bytes.reserve(size);
+    chunk.bytes.append(first);
     std::string entry, scratch;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (i % kEntriesBetweenStopChecks == kEntriesBetweenStopChecks - 1 &&
@@ -269,8 +270,8 @@ FormedFolder EntryFormer::form(std::string sub, const std::vector<std::string>& 
     const std::vector<InfoLine> infos = extInf_ ? infoLines(files, tags) : std::vector<InfoLine>();
     const std::vector<InfoLine>* withInfos = extInf_ ? &infos : nullptr;
     if (!recurse) {
-        formed.chunks.emplace_back().bytes = header_;
-        formed.abandoned = !append(formed.chunks.back(), folderSub, folderSub, files, withInfos);
+        formed.abandoned =
+            !append(formed.chunks.emplace_back(), folderSub, folderSub, files, withInfos, header_);
         return formed;
     }
     // Only relative entries in the individual folders differ from one playlist to the next.

@@ -72,10 +72,11 @@ public:
     // its first element holds ":") gets "./" in front; every CR and LF becomes "?". An entry
     // that does not convert exactly is still written and is added to the chunk's issues.
     // With `infos` (one for each file, from infoLines) each entry follows its "#EXTINF:" line.
-    // False when a stop came first; the chunk then holds part of the entries.
+    // With `first` (a playlist's first lines), the entries follow it. False when a stop came
+    // first; the chunk then holds part of the entries.
     bool append(EntryChunk& chunk, std::string_view playlistSub, std::string_view folderSub,
-                const std::vector<std::string>& files,
-                const std::vector<InfoLine>* infos = nullptr) const;
+                const std::vector<std::string>& files, const std::vector<InfoLine>* infos = nullptr,
+                std::string_view first = {}) const;
 
     // The "#EXTINF:SECONDS,ARTIST - TITLE" line of each file: the length in whole seconds, or
     // -1 when unknown; "ARTIST - TITLE" when the tag has both, else the title, else the file's

@@ -230,7 +230,7 @@ constexpr std::size_t kKeptListing = 4096;
 void readFolder(FolderTask& task, const WalkOptions& options, const MusicTree& tree)
 {
     WalkFolder& folder = task.folder;
-    std::string reachedAs; // the path the tags and the ordering were given, to name files in errors
+    fs::path reachable; // the path the tags and the ordering were given, to name files in errors
     try {
         if (!openFolder(task, options, tree))
             return;
@@ -312,19 +312,21 @@ void readFolder(FolderTask& task, const WalkOptions& options, const MusicTree& t
             std::vector<std::uint32_t>().swap(ordered);
         }
         if (options.order || options.form) {
-            const fs::path reachable = accessPath(folder);
-            reachedAs = reachable.string();
+            const bool readsTags = options.tagReader && !folder.files.empty();
+            const bool orders = options.order && !folder.files.empty();
+            if (readsTags || orders)
+                reachable = accessPath(folder);
             // Each file's tag is read once, for the ordering and the forming alike. A folder of
             // many files (an audiobook series, a dump of singles) would keep one reader busy
             // long after the others are through: its tags are read on several threads.
             std::vector<TagInfo> tags;
-            if (options.tagReader && !folder.files.empty()) {
+            if (readsTags) {
                 const bool large = options.tagsApartFrom > 0 &&
                                    folder.files.size() >= options.tagsApartFrom;
                 tags = readFolderTags(reachable, folder.files, options.tagReader,
                                       large ? options.tagThreads : 1);
             }
-            if (options.order && !folder.files.empty())
+            if (orders)
                 options.order(reachable, folder.files, tags);
             if (options.form)
                 folder.formed = options.form(folder, tags);
@@ -334,6 +336,7 @@ void readFolder(FolderTask& task, const WalkOptions& options, const MusicTree& t
     } catch (const fs::filesystem_error& error) {
         if (!error.path1().empty()) {
             task.failurePath = error.path1().string();
+            const std::string& reachedAs = reachable.native();
             if (!reachedAs.empty() && task.failurePath.compare(0, reachedAs.size(), reachedAs) == 0)
                 task.failurePath.replace(0, reachedAs.size(), folder.path);
         }
