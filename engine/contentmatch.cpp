@@ -1,6 +1,7 @@
 #include "engine/contentmatch.h"
 
 #include "engine/playlist.h"
+#include "platform/folderentry.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,8 +37,9 @@ bool openEarlier(const Deletion& earlier, platform::UniqueFd& file, struct stat&
 {
     if (!earlier.folder.fd)
         return false;
-    file.reset(::openat(earlier.folder.fd->get(), earlier.playlist.name.c_str(),
-                        O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    file.reset(platform::openLeavingAccessTimeAt(earlier.folder.fd->get(),
+                                                 earlier.playlist.name.c_str(),
+                                                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) &&
         isThatFile(info, earlier.playlist))
         return true;

@@ -65,27 +65,30 @@ boost::system::error_code listFolderAt(int folderFd, FolderListing& listing)
     }
 }
 
-boost::system::error_code openFolderAt(int dirFd, const char* name, UniqueFd& folder)
+int openLeavingAccessTimeAt(int dirFd, const char* name, int flags)
 {
-    // Listing a folder changes its access time once its contents changed (relatime), which
-    // each run that writes playlists does: a journalled inode update per folder, which threads
-    // listing folders side by side then queue for. The program has no use for that time, so it
-    // opens folders without updating it where the system allows that (O_NOATIME is for the
-    // folder's owner); once the system refuses, it no longer asks.
+    // Reading a file or listing a folder changes its access time once its contents changed
+    // (relatime), which each run that writes playlists does: a journalled inode update per
+    // folder and per playlist looked into, which threads side by side then queue for, and which
+    // a playlist about to be deleted gets for nothing. The program has no use for that time, so
+    // it asks the system to leave it where the system allows that (O_NOATIME is for the file's
+    // owner); once the system refuses, it no longer asks.
     static std::atomic<bool> refused = false;
-    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     if (!refused.load(std::memory_order_relaxed)) {
-        const int fd = ::openat(dirFd, name, kFlags | O_NOATIME);
-        const int error = errno;
-        folder.reset(fd);
-        if (fd >= 0)
-            return {};
-        if (error != EPERM)
-            return {error, boost::system::system_category()};
+        const int fd = ::openat(dirFd, name, flags | O_NOATIME);
+        if (fd >= 0 || errno != EPERM)
+            return fd;
         refused.store(true, std::memory_order_relaxed);
     }
-    folder.reset(::openat(dirFd, name, kFlags));
-    return folder ? boost::system::error_code{} : lastSystemError();
+    return ::openat(dirFd, name, flags);
+}
+
+boost::system::error_code openFolderAt(int dirFd, const char* name, UniqueFd& folder)
+{
+    const int fd = openLeavingAccessTimeAt(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const boost::system::error_code error = fd < 0 ? lastSystemError() : boost::system::error_code{};
+    folder.reset(fd);
+    return error;
 }
 
 FolderEntry::Type followedTypeAt(int dirFd, const char* name, boost::system::error_code& ec)

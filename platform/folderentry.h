@@ -66,6 +66,10 @@ private:
 // entries read before it stay.
 boost::system::error_code listFolderAt(int folderFd, FolderListing& listing);
 
+// Opens `name` in the folder open at `dirFd` with the open(2) `flags` of a reading, leaving its
+// access time as it was where the system allows that. Returns the descriptor, or -1 with errno.
+int openLeavingAccessTimeAt(int dirFd, const char* name, int flags);
+
 // Opens the folder `name` in the folder open at `dirFd` (a link to a folder is followed) for
 // listing and for operations relative to it. `dirFd` may be AT_FDCWD with a whole path. Listing
 // it leaves its access time as it was, where the system allows that.

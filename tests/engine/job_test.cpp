@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <ostream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelvoni {
@@ -199,6 +201,45 @@ TEST_F(Job, DeletesOnlyMarkedPlaylistsAtAnyDepthAndThroughFolderLinks)
                              "spaced.m3u", "~music.m3u8"})
         EXPECT_TRUE(fs::exists(music / kept)) << kept;
     EXPECT_TRUE(fs::exists(dir / "outside/kept.m3u"));
+}
+
+// A run that deletes earlier playlists looks into every playlist it finds, the user's too, and
+// one that keeps unchanged playlists reads its own through: from the reading of the folder when
+// the playlist has settled, from its file when it was changed just now. An access time older
+// than the last change is renewed by any reading but on a noatime mount: these leave it alone.
+TEST_F(Job, LooksIntoPlaylistsWithoutRenewingTheirAccessTimes)
+{
+    const struct {
+        const char* what;
+        bool keepUnchanged;
+        long changedSecondsAgo;
+    } cases[] = {
+        {"deleting earlier playlists", false, 3600},
+        {"keeping a settled playlist", true, 3600},
+        {"keeping a playlist changed just now", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(music);
+        writeFile(music / "a.mp3");
+        writeFile(music / "~music.m3u8", kHeader + "a.mp3\r\n");
+        writeFile(music / "mix.m3u", "#EXTM3U\r\na.mp3\r\n");
+        const timespec times[2] = {{1'000'000'000, 0}, {std::time(nullptr) - c.changedSecondsAgo, 0}};
+        for (const char* file : {"~music.m3u8", "mix.m3u"})
+            ASSERT_EQ(::utimensat(AT_FDCWD, (music / file).c_str(), times, 0), 0);
+        settings.delPrev = true;
+        settings.keepUnchanged = c.keepUnchanged;
+        ASSERT_EQ(run(), JobStatus::Ok);
+        EXPECT_EQ(stats.playlistsDeleted, c.keepUnchanged ? 0 : 1);
+        std::vector<const char*> lookedInto = {"mix.m3u"};
+        if (c.keepUnchanged)
+            lookedInto.push_back("~music.m3u8");
+        for (const char* file : lookedInto) {
+            struct stat info {};
+            ASSERT_EQ(::stat((music / file).c_str(), &info), 0);
+            EXPECT_EQ(info.st_atim.tv_sec, 1'000'000'000) << file;
+        }
+    }
 }
 
 TEST_F(Job, PlaylistsWrittenThroughAFolderLinkAreFoundAgainByTheNextRun)
