@@ -74,64 +74,26 @@ std::uint64_t Namer::Folder::nextNumber(const std::string& wanted) const
 
 Namer::Folders::~Folders()
 {
-    for (const Entry& entry : folders_)
-        std::destroy_at(entry.folder); // its memory goes with the shard's
-}
-
-std::uint64_t Namer::Folders::hashOf(const FolderKey& key)
-{
-    // The key's hash mixed again: the shard was chosen by its low bits.
-    std::uint64_t mixed = FolderKeyHash()(key);
-    mixed ^= mixed >> 31;
-    mixed *= 0xBF58476D1CE4E5B9ULL;
-    mixed ^= mixed >> 29;
-    return mixed;
-}
-
-std::size_t Namer::Folders::slotOf(const FolderKey& key, std::uint64_t hash) const
-{
-    const auto high = static_cast<std::uint32_t>(hash >> 32);
-    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-        const Slot slot = slots_[i];
-        if (slot.place == 0 || (slot.hash == high && folders_[slot.place - 1].key == key))
-            return i;
-    }
+    for (const auto& entry : table_.entries())
+        if (entry.value)
+            std::destroy_at(entry.value); // its memory goes with the shard's
 }
 
 Namer::Folder* Namer::Folders::find(const FolderKey& key) const
 {
-    if (slots_.empty())
-        return nullptr;
-    const Slot slot = slots_[slotOf(key, hashOf(key))];
-    return slot.place != 0 ? folders_[slot.place - 1].folder : nullptr;
+    Folder* const* folder = table_.find(key);
+    return folder ? *folder : nullptr;
 }
 
 Namer::Folder& Namer::Folders::operator[](const FolderKey& key)
 {
-    if (4 * (folders_.size() + 1) > 3 * slots_.size())
-        grow();
-    const std::uint64_t hash = hashOf(key);
-    Slot& slot = slots_[slotOf(key, hash)];
-    if (slot.place == 0) {
+    Folder*& folder = *table_.tryEmplace(key).first;
+    if (!folder) {
         // Made with the shard's memory for its names too.
         std::pmr::polymorphic_allocator<Folder> allocator(memory_);
-        folders_.push_back({key, allocator.new_object<Folder>()});
-        slot = {static_cast<std::uint32_t>(hash >> 32),
-                static_cast<std::uint32_t>(folders_.size())};
+        folder = allocator.new_object<Folder>();
     }
-    return *folders_[slot.place - 1].folder;
-}
-
-void Namer::Folders::grow()
-{
-    slots_.assign(std::max<std::size_t>(16, 2 * slots_.size()), Slot{});
-    for (std::size_t place = 1; place <= folders_.size(); ++place) {
-        const std::uint64_t hash = hashOf(folders_[place - 1].key);
-        std::size_t i = hash & (slots_.size() - 1);
-        while (slots_[i].place != 0)
-            i = (i + 1) & (slots_.size() - 1);
-        slots_[i] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(place)};
-    }
+    return *folder;
 }
 
 bool Namer::listed(const FolderKey& key, std::vector<std::string> names)

@@ -3,6 +3,7 @@
 // names are those of a run on one thread however many threads write them.
 #pragma once
 
+#include "engine/foldertable.h"
 #include "engine/playlist.h"
 
 #include <cstdint>
@@ -145,12 +146,7 @@ private:
     // Gives the playlist its name in `folder`, and the deletion waiting for that name.
     static void give(Folder& folder, Playlist& playlist, std::string name);
 
-    // A shard's folders by key: open addressing over slots of 8 bytes, each a part of a key's
-    // hash beside the place of its folder in the list of the shard's folders, so that looking a
-    // folder up reads one slot of a small table where a node-based map reads a bucket, a node and
-    // the node after it. Each folder is met a few times, between a folder's system calls that
-    // leave the caches cold: those reads were 2 % of a one-thread run. The folders and their
-    // names live in `memory`.
+    // A shard's folders by key. The folders and their names live in `memory`.
     class Folders {
     public:
         explicit Folders(std::pmr::memory_resource* memory) : memory_(memory) {}
@@ -161,24 +157,8 @@ private:
         Folder& operator[](const FolderKey& key); // made when missing
 
     private:
-        struct Slot {
-            std::uint32_t hash = 0;  // the high half of the key's
-            std::uint32_t place = 0; // in folders_, from 1; 0: a free slot
-        };
-        struct Entry {
-            FolderKey key;
-            Folder* folder;
-        };
-        static std::uint64_t hashOf(const FolderKey& key);
-        // The slot of `key`, whose hash is `hash`: the one that holds it, or the free one where
-        // it belongs. The table is not empty and has a free slot.
-        std::size_t slotOf(const FolderKey& key, std::uint64_t hash) const;
-        void grow();
         std::pmr::memory_resource* memory_;
-        // A power of two of them, at most three quarters in use. On the heap, unlike the
-        // folders: each table given up as the shard grows is given back.
-        std::vector<Slot> slots_;
-        std::vector<Entry> folders_; // in the order they were made
+        FolderTable<Folder*> table_; // null until its folder is made
     };
 
     // The folders by key, in shards of their own locks: writers of different folders name

@@ -62,7 +62,7 @@ bool Sequencer::enterFolder(WalkFolder& folder)
     }
 
     // Only a folder's first visit counts: later ones may list what the run wrote there since.
-    if (settings_.delPrev && cleaned_.insert(key).second && !folder.playlists.empty()) {
+    if (settings_.delPrev && cleaned_.tryEmplace(key).second && !folder.playlists.empty()) {
         if (state_ == State::Writing) {
             clean(level.folder, std::move(folder.playlists));
         } else if (state_ == State::Waiting) {
@@ -186,7 +186,7 @@ bool Sequencer::startWriting()
         if (!identity)
             return;
         const FolderKey key{identity->device, identity->inode};
-        if (!once || cleaned_.insert(key).second)
+        if (!once || cleaned_.tryEmplace(key).second)
             clean({found.path, fd, key}, std::move(found.playlists));
     };
     for (FoundEarlier& found : queued_)

@@ -8,6 +8,7 @@
 
 #include "engine/customfolder.h"
 #include "engine/entries.h"
+#include "engine/foldertable.h"
 #include "engine/namer.h"
 #include "engine/playlist.h"
 #include "engine/readers.h"
@@ -17,7 +18,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -88,7 +88,7 @@ private:
     std::vector<FoundEarlier> queued_; // earlier playlists found while Waiting
     // Folders whose earlier playlists were dealt with: each folder is cleaned once, from what
     // its first listing showed, before the run could write anything there.
-    std::unordered_set<FolderKey, FolderKeyHash> cleaned_;
+    FolderTable<bool> cleaned_;
     // Folders with deletions waiting in the Namer for the playlists that take their names, in
     // the order they were cleaned.
     std::vector<Destination> unsettled_;
