@@ -71,8 +71,8 @@ bool isGeneratedPlaylist(int dirFd, const char* name, const FolderIdentity* list
                          GeneratedPlaylist& found, const std::shared_ptr<ContentBudget>& budget)
 {
     found = {name, 0, 0, {}, {}, {}};
-    const UniqueFd fd(platform::openLeavingAccessTimeAt(dirFd, name,
-                                                        O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    const UniqueFd fd(platform::openLeavingAccessTimeAt(dirFd, name, kFlags));
     if (!fd) {
         if (errno == ENOENT)
             return false;

@@ -86,7 +86,7 @@ int openLeavingAccessTimeAt(int dirFd, const char* name, int flags)
 boost::system::error_code openFolderAt(int dirFd, const char* name, UniqueFd& folder)
 {
     const int fd = openLeavingAccessTimeAt(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const boost::system::error_code error = fd < 0 ? lastSystemError() : boost::system::error_code{};
+    const auto error = fd < 0 ? lastSystemError() : boost::system::error_code{};
     folder.reset(fd);
     return error;
 }

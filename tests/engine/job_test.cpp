@@ -224,7 +224,8 @@ TEST_F(Job, LooksIntoPlaylistsWithoutRenewingTheirAccessTimes)
         writeFile(music / "a.mp3");
         writeFile(music / "~music.m3u8", kHeader + "a.mp3\r\n");
         writeFile(music / "mix.m3u", "#EXTM3U\r\na.mp3\r\n");
-        const timespec times[2] = {{1'000'000'000, 0}, {std::time(nullptr) - c.changedSecondsAgo, 0}};
+        const std::time_t changed = std::time(nullptr) - c.changedSecondsAgo;
+        const timespec times[2] = {{1'000'000'000, 0}, {changed, 0}}; // access, modification
         for (const char* file : {"~music.m3u8", "mix.m3u"})
             ASSERT_EQ(::utimensat(AT_FDCWD, (music / file).c_str(), times, 0), 0);
         settings.delPrev = true;
